@@ -1,0 +1,128 @@
+#include "Database.h"
+
+#include "Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+bool openConnection(const QString& path, QString* detail) {
+    QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
+                          ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    if (db.isOpen())
+        db.close();
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        if (detail)
+            *detail = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    // A file that is not SQLite fails here, on its first read.
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
+        !query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !query.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        if (detail)
+            *detail = query.lastError().text();
+        db.close();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString Database::filePath(const QString& dataDir) {
+    return QDir(dataDir).filePath(QString::fromLatin1(kFileName));
+}
+
+QString Database::missingMessage() {
+    return QStringLiteral("Zovidizi.rer找不到或已損毀，請重新安裝系統");
+}
+
+Database::OpenResult Database::open(const QString& dataDir, QString* detail) {
+    const QString path = filePath(dataDir);
+    if (!QFileInfo(path).isFile()) {
+        if (detail)
+            *detail = path;
+        return OpenResult::Missing;
+    }
+    if (!openConnection(path, detail))
+        return OpenResult::Damaged;
+    QSqlDatabase db = connection();
+    if (Schema::version(db) < 1) {
+        if (detail)
+            *detail = QStringLiteral("%1 不是本系統的資料庫").arg(path);
+        close();
+        return OpenResult::Damaged;
+    }
+    if (!Schema::migrate(db, detail)) {
+        close();
+        return OpenResult::Damaged;
+    }
+    return OpenResult::Ok;
+}
+
+bool Database::create(const QString& dataDir, QString* error) {
+    const QString path = filePath(dataDir);
+    if (QFileInfo::exists(path)) {
+        *error = QStringLiteral("資料庫 %1 已存在，不會覆蓋").arg(path);
+        return false;
+    }
+    if (!QDir().mkpath(dataDir)) {
+        *error = QStringLiteral("無法建立資料夾 %1").arg(dataDir);
+        return false;
+    }
+    // Created readable by its owner only, before anything is written into it.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("無法建立資料庫 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString detail;
+    if (!openConnection(path, &detail)) {
+        *error = QStringLiteral("無法開啟資料庫 %1：%2").arg(path, detail);
+        QFile::remove(path);
+        return false;
+    }
+    QSqlDatabase db = connection();
+    if (!Schema::migrate(db, &detail)) {
+        *error = QStringLiteral("無法建立資料表：%1").arg(detail);
+        close();
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+void Database::close() {
+    if (!QSqlDatabase::contains(QSqlDatabase::defaultConnection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+}
+
+QSqlDatabase Database::connection() {
+    return QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+}
+
+bool Database::isOpen() {
+    return QSqlDatabase::contains(QSqlDatabase::defaultConnection) && connection().isOpen();
+}
+
+bool Database::tableExists(const QString& name) {
+    QSqlQuery query(connection());
+    query.prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    query.addBindValue(name);
+    return query.exec() && query.next();
+}

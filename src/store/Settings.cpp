@@ -1,0 +1,88 @@
+#include "Settings.h"
+
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace {
+struct PortKey {
+    const char* key;
+    quint16 Settings::*field;
+};
+
+bool readInt(const QSettings& ini, const QString& key, qint64 low, qint64 high, qint64* value,
+             QString* error) {
+    if (!ini.contains(key))
+        return true;
+    bool ok = false;
+    const qint64 parsed = ini.value(key).toString().trimmed().toLongLong(&ok);
+    if (!ok || parsed < low || parsed > high) {
+        *error = QStringLiteral("設定檔 %1 的 %2 值「%3」不正確，必須是 %4 到 %5 的整數")
+                     .arg(QString::fromLatin1(Settings::kFileName), key,
+                          ini.value(key).toString())
+                     .arg(low)
+                     .arg(high);
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+} // namespace
+
+QString Settings::driveDir() const {
+    return drivePath.isEmpty() ? dataDir : drivePath;
+}
+
+Settings Settings::defaults(const QString& dataDir) {
+    Settings settings;
+    settings.dataDir = dataDir;
+    return settings;
+}
+
+std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
+    Settings settings = defaults(dataDir);
+    const QSettings ini(QDir(dataDir).filePath(QString::fromLatin1(kFileName)),
+                        QSettings::IniFormat);
+    if (ini.status() == QSettings::FormatError) {
+        *error = QStringLiteral("設定檔 %1 格式錯誤").arg(QString::fromLatin1(kFileName));
+        return std::nullopt;
+    }
+    const PortKey ports[] = {{"ports/control", &Settings::controlPort},
+                             {"ports/files", &Settings::filesPort},
+                             {"ports/student", &Settings::studentPort},
+                             {"ports/oa", &Settings::oaPort}};
+    for (const PortKey& port : ports) {
+        qint64 value = settings.*port.field;
+        if (!readInt(ini, QString::fromLatin1(port.key), 0, 65535, &value, error))
+            return std::nullopt;
+        settings.*port.field = static_cast<quint16>(value);
+    }
+    qint64 settle = settings.settleMs;
+    qint64 cap = settings.bufferCap;
+    qint64 parallel = settings.dispatchParallel;
+    if (!readInt(ini, QStringLiteral("network/settleMs"), 1, 10000, &settle, error) ||
+        !readInt(ini, QStringLiteral("network/bufferCap"), 4096, 256LL * 1024 * 1024, &cap,
+                 error) ||
+        !readInt(ini, QStringLiteral("dispatch/parallel"), 1, 256, &parallel, error))
+        return std::nullopt;
+    settings.settleMs = static_cast<int>(settle);
+    settings.bufferCap = cap;
+    settings.dispatchParallel = static_cast<int>(parallel);
+
+    if (ini.contains(QStringLiteral("network/encoding"))) {
+        const QByteArray encoding =
+            ini.value(QStringLiteral("network/encoding")).toString().trimmed().toLatin1();
+        if (!TextCodec::isSupported(encoding)) {
+            *error = QStringLiteral("設定檔 %1 的 network/encoding 值「%2」不是可用的編碼")
+                         .arg(QString::fromLatin1(kFileName),
+                              ini.value(QStringLiteral("network/encoding")).toString());
+            return std::nullopt;
+        }
+        settings.encoding = encoding.toUpper();
+    }
+    settings.drivePath = ini.value(QStringLiteral("paths/drive")).toString().trimmed();
+    if (ini.contains(QStringLiteral("database/password")))
+        settings.databasePassword = ini.value(QStringLiteral("database/password")).toString();
+    return settings;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The console's settings, read from score-monitor.ini in the data folder. Missing keys take their
+// defaults; a bad value is refused with a message that names the key.
+class Settings {
+public:
+    static constexpr const char* kFileName = "score-monitor.ini";
+
+    QString dataDir;
+    QString drivePath; // where the fixed "C:\" files go; empty means the data folder
+    quint16 controlPort = 690;
+    quint16 filesPort = 700;
+    quint16 studentPort = 580;
+    quint16 oaPort = 390;
+    QByteArray encoding = "CP950";
+    int settleMs = 25;
+    qint64 bufferCap = 1024 * 1024;
+    int dispatchParallel = 8;
+    QString databasePassword = QStringLiteral("R4T8W1");
+
+    // The folder of the files the original system wrote to the root of drive C:.
+    QString driveDir() const;
+
+    // Defaults for the given data folder, without reading any file.
+    static Settings defaults(const QString& dataDir);
+    // Reads DIR/score-monitor.ini (a missing file gives the defaults).
+    static std::optional<Settings> load(const QString& dataDir, QString* error);
+};

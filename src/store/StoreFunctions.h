@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace store {
+// True when the text holds no single quote; teacher-typed names are refused otherwise.
+bool quoteCheck(const QString& text);
+// Size of the file in bytes, 0 when it does not exist.
+double fileSize(const QString& path);
+} // namespace store

@@ -1,0 +1,91 @@
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include "TestDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class DatabaseTest : public TestDatabase {};
+
+TEST_F(DatabaseTest, CreatesEveryTableWithItsColumnsAndDefaultRows) {
+    for (const Schema::Table& table : Schema::tables()) {
+        EXPECT_TRUE(Database::tableExists(table.name)) << table.name.toStdString();
+        EXPECT_TRUE(Database::tableExists(table.name.toUpper()));
+        QSqlQuery query(Database::connection());
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.name)));
+        QStringList columns;
+        while (query.next())
+            columns << query.value(1).toString();
+        EXPECT_EQ(columns, Schema::columnNames(table.name)) << table.name.toStdString();
+    }
+    EXPECT_FALSE(Database::tableExists(QStringLiteral("NoSuchTable")));
+    EXPECT_FALSE(Database::tableExists(QStringLiteral("x' OR '1'='1")));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM teacherset")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SchoolName FROM teacherset")).toString(), QString());
+    EXPECT_GE(count(QStringLiteral("SELECT * FROM KeyinCode")), 5);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+}
+
+TEST_F(DatabaseTest, TextComparesWithoutRegardToCase) {
+    exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (Tno, Keyin) VALUES ('CHN001', 'eng')"));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection WHERE Keyin = 'ENG'")),
+              1);
+    // An expression loses the column's collation: queries on substr() name NOCASE themselves.
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection WHERE "
+                                   "substr(Tno,1,3) = 'chn' COLLATE NOCASE")),
+              1);
+}
+
+TEST_F(DatabaseTest, ReopensWithItsRowsAndRefusesToCreateTwice) {
+    exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES (?)"), {QStringLiteral("資一甲")});
+    Database::close();
+    QString detail;
+    ASSERT_EQ(Database::open(dataDir(), &detail), Database::OpenResult::Ok) << detail.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ClassName FROM RemotClassTable")).toString(),
+              QStringLiteral("資一甲"));
+    QString error;
+    EXPECT_FALSE(Database::create(dataDir(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("已存在")));
+}
+
+TEST_F(DatabaseTest, FileIsReadableByItsOwnerOnly) {
+    const QFileInfo info(Database::filePath(dataDir()));
+    EXPECT_TRUE(info.permissions() & QFileDevice::ReadOwner);
+    EXPECT_FALSE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+TEST(DatabaseOpenTest, MissingAndDamagedFilesAreRefused) {
+    QTemporaryDir dir;
+    EXPECT_EQ(Database::open(dir.path()), Database::OpenResult::Missing);
+
+    QFile junk(Database::filePath(dir.path()));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'J'));
+    junk.close();
+    EXPECT_EQ(Database::open(dir.path()), Database::OpenResult::Damaged);
+    EXPECT_FALSE(Database::isOpen());
+
+    // An empty file is an SQLite database without our tables.
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.close();
+    EXPECT_EQ(Database::open(dir.path()), Database::OpenResult::Damaged);
+    Database::close();
+}
+
+TEST(DatabaseOpenTest, ANewerSchemaIsRefused) {
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(Database::create(dir.path(), &error));
+    QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA user_version = 99"));
+    Database::close();
+    QString detail;
+    EXPECT_EQ(Database::open(dir.path(), &detail), Database::OpenResult::Damaged);
+    EXPECT_TRUE(detail.contains(QStringLiteral("99")));
+    Database::close();
+}

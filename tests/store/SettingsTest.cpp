@@ -1,0 +1,65 @@
+#include "store/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+void writeIni(const QTemporaryDir& dir, const QByteArray& content) {
+    QFile file(dir.filePath(QString::fromLatin1(Settings::kFileName)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+} // namespace
+
+TEST(SettingsTest, MissingFileGivesTheDefaults) {
+    QTemporaryDir dir;
+    QString error;
+    const auto settings = Settings::load(dir.path(), &error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_EQ(settings->controlPort, 690);
+    EXPECT_EQ(settings->filesPort, 700);
+    EXPECT_EQ(settings->studentPort, 580);
+    EXPECT_EQ(settings->oaPort, 390);
+    EXPECT_EQ(settings->encoding, QByteArray("CP950"));
+    EXPECT_EQ(settings->databasePassword, QStringLiteral("R4T8W1"));
+    EXPECT_EQ(settings->driveDir(), dir.path());
+}
+
+TEST(SettingsTest, ReadsEveryKey) {
+    QTemporaryDir dir;
+    writeIni(dir, "[ports]\ncontrol=0\nfiles=7000\nstudent=5800\noa=3900\n"
+                  "[network]\nencoding=utf-8\n[paths]\ndrive=/srv/drive\n"
+                  "[database]\npassword=s3cret\n");
+    QString error;
+    const auto settings = Settings::load(dir.path(), &error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_EQ(settings->controlPort, 0);
+    EXPECT_EQ(settings->filesPort, 7000);
+    EXPECT_EQ(settings->studentPort, 5800);
+    EXPECT_EQ(settings->oaPort, 3900);
+    EXPECT_EQ(settings->encoding, QByteArray("UTF-8"));
+    EXPECT_EQ(settings->driveDir(), QStringLiteral("/srv/drive"));
+    EXPECT_EQ(settings->databasePassword, QStringLiteral("s3cret"));
+}
+
+TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
+    const struct {
+        QByteArray ini;
+        const char* key;
+    } cases[] = {
+        {"[ports]\ncontrol=70000\n", "ports/control"},
+        {"[ports]\nfiles=-1\n", "ports/files"},
+        {"[ports]\nstudent=abc\n", "ports/student"},
+        {"[ports]\noa=\n", "ports/oa"},
+        {"[network]\nencoding=KLINGON-8\n", "network/encoding"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        writeIni(dir, c.ini);
+        QString error;
+        EXPECT_FALSE(Settings::load(dir.path(), &error).has_value()) << c.key;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.key))) << error.toStdString();
+    }
+}
