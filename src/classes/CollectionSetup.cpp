@@ -1,0 +1,154 @@
+#include "CollectionSetup.h"
+
+#include "classes/TypingSubjects.h"
+#include "shell/AppContext.h"
+#include "ui/Dialogs.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QString kTypingTest = QStringLiteral("Keyin_Test");
+const QString kTypingTraining = QStringLiteral("Keyin_Train");
+const QString kShown = QStringLiteral("是");
+
+QSqlQuery runQuery(const QString& sql, const QVariantList& values) {
+    QSqlQuery query;
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    query.exec();
+    return query;
+}
+
+QString where(const QStringList& conditions) {
+    return conditions.isEmpty()
+               ? QString()
+               : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+} // namespace
+
+CollectionSetup::CollectionSetup(AppContext& context, Dialogs& dialogs)
+    : m_context(context), m_dialogs(dialogs) {}
+
+QString CollectionSetup::temporaryTable(const QString& kind) {
+    if (kind == kTypingTraining)
+        return QStringLiteral("Temp_Homescore");
+    if (kind == kTypingTest)
+        return QStringLiteral("Temp_TestScore_Collection");
+    if (kind == QStringLiteral("OA_Train"))
+        return QStringLiteral("Temp_STD_SCORE_Collection");
+    if (kind == QStringLiteral("OA_Test"))
+        return QStringLiteral("Temp_STD_TestScore_Collection");
+    return {};
+}
+
+bool CollectionSetup::isOfficeKind() const {
+    return m_context.subMode == QStringLiteral("OA_Train") ||
+           m_context.subMode == QStringLiteral("OA_Test");
+}
+
+bool CollectionSetup::listsSessions() const {
+    return m_context.subMode == kTypingTest;
+}
+
+bool CollectionSetup::subjectsShown() const {
+    return !isOfficeKind();
+}
+
+bool CollectionSetup::subjectEnabled(int index) const {
+    if (index < 0 || index >= TypingSubjects::options().size())
+        return false;
+    return !(index == TypingSubjects::kNumeric && m_context.subMode == kTypingTraining);
+}
+
+QString CollectionSetup::listCaption() const {
+    return listsSessions() ? QStringLiteral("請選擇收錄場次") : QStringLiteral("請選擇收錄班級");
+}
+
+bool CollectionSetup::load() {
+    m_items.clear();
+    if (listsSessions()) {
+        QSqlQuery query = runQuery(QStringLiteral("SELECT TestNum FROM RemotTestNumTable "
+                                                  "WHERE IsVisable = ? ORDER BY TestNum"),
+                                   {kShown});
+        while (query.next())
+            m_items << query.value(0).toString();
+        if (m_items.isEmpty()) {
+            m_dialogs.information(QStringLiteral("未建立可供收錄的場次，請先建立新場次"));
+            return false;
+        }
+        return true;
+    }
+    // Only a user named "administrator" (any case) sees every teacher's classes.
+    QSqlQuery query =
+        m_context.currentUser.toUpper() == QStringLiteral("ADMINISTRATOR")
+            ? runQuery(QStringLiteral("SELECT ClassName FROM RemotClassTable "
+                                      "WHERE IsVisable = ? ORDER BY ClassName"),
+                       {kShown})
+            : runQuery(QStringLiteral("SELECT ClassName FROM RemotClassTable "
+                                      "WHERE Teacher = ? AND IsVisable = ? ORDER BY ClassName"),
+                       {m_context.currentUser, kShown});
+    while (query.next())
+        m_items << query.value(0).toString();
+    if (m_items.isEmpty()) {
+        m_dialogs.information(QStringLiteral("未建立可供收錄的班級，請先建立新班級"));
+        return false;
+    }
+    return true;
+}
+
+bool CollectionSetup::accept(int subjectIndex, const QString& selection) {
+    m_folders = ResultFolders::Outcome();
+    m_context.currentSubject =
+        subjectEnabled(subjectIndex) ? TypingSubjects::codeAt(subjectIndex) : QString();
+    if (listsSessions()) {
+        if (selection.isEmpty()) {
+            m_dialogs.information(QStringLiteral("請選擇收錄的場次"));
+            return false;
+        }
+        m_context.currentSession = selection;
+        m_context.savedSession = selection;
+    } else {
+        if (selection.isEmpty()) {
+            m_dialogs.information(QStringLiteral("請選擇收錄的班級"));
+            return false;
+        }
+        m_context.currentClass = selection;
+    }
+
+    const QString table = temporaryTable(m_context.subMode);
+    if (!table.isEmpty())
+        clearLeftovers(table, selection,
+                       listsSessions() ? QStringLiteral("TestNumB") : QStringLiteral("ClassNameB"));
+
+    if (listsSessions()) {
+        m_folders =
+            ResultFolders::prepare(m_context.settings.dataDir, m_context.currentSubject, selection);
+        if (!m_folders.ok) {
+            m_dialogs.critical(QStringLiteral("無法建立測驗檔案資料夾：") + m_folders.failedPath);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CollectionSetup::clearLeftovers(const QString& table, const QString& key,
+                                     const QString& keyColumn) {
+    // Office scores are looked for by class alone and cleared as a whole table; typing scores
+    // are looked for by subject and class or session, and cleared for the whole subject.
+    QStringList subject;
+    QVariantList subjectValues;
+    if (!isOfficeKind() && !m_context.currentSubject.isEmpty()) {
+        subject << TypingSubjects::condition(m_context.currentSubject);
+        subjectValues = TypingSubjects::values(m_context.currentSubject);
+    }
+    QSqlQuery leftover =
+        runQuery(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
+                     .arg(table, where(subject + QStringList{keyColumn + QStringLiteral(" = ?")})),
+                 subjectValues + QVariantList{key});
+    if (!leftover.next())
+        return;
+    if (!m_dialogs.question(leftoverQuestion(), leftoverTitle(), Dialogs::Icon::Question))
+        return;
+    runQuery(QStringLiteral("DELETE FROM %1%2").arg(table, where(subject)), subjectValues);
+}
