@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+
+// Everything a simulated classroom run does; filled from the command line by SimOptions.
+struct ScenarioConfig {
+    enum class Misbehaviour { None, Garbage, Oversize, Disconnect };
+
+    // Where the console is and how it speaks.
+    QHostAddress host{QHostAddress::LocalHost};
+    quint16 port = 690;
+    QByteArray encoding = "CP950";
+
+    // The classroom.
+    int count = 1;
+    QHostAddress firstAddress{QStringLiteral("127.0.0.2")};
+    int firstSession = 1;
+    int staggerMs = 0; // delay between two PCs starting
+
+    // What every student does.
+    bool test = true; // test score (TRUE) or practice score (FALSE)
+    QString subject = QStringLiteral("CHN");
+    int paper = 1; // Tno = subject + four digits
+    int updates = 3;
+    int intervalMs = 0; // between two UpdateState messages; 0 = back to back
+    int durationMs = 0; // > 0: keep reporting for this long instead of a fixed count
+    int spreadMs = 0;   // hand-ins spread over the last part of the duration
+    int probeEvery = 0; // every Nth report also asks CheckUserExit and times the reply
+    int scoreMin = 60;
+    int scoreMax = 100;
+    quint32 seed = 1;
+    int holdMs = 0; // stay connected this long after handing in
+
+    // How bytes go on the wire.
+    bool splitBytes = false;
+    int splitGapMs = 1;
+    bool merge = false;
+
+    // Misbehaving PCs (the first `misbehavers` PCs) do this once, then reconnect and behave.
+    Misbehaviour misbehaviour = Misbehaviour::None;
+    int misbehavers = 1;
+    int oversizeBytes = 1536 * 1024 + 1;
+
+    int timeoutMs = 10000; // per expected reply
+    int progressMs = 0;    // print progress this often; 0 = never
+    bool json = false;
+    bool demo = false;
+};

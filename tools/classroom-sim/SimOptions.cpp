@@ -1,0 +1,299 @@
+#include "SimOptions.h"
+
+#include <QCommandLineParser>
+
+#include <cmath>
+
+namespace {
+struct Limits {
+    qint64 low;
+    qint64 high;
+};
+
+class Reader {
+public:
+    Reader(const QCommandLineParser& parser, QString* error) : m_parser(parser), m_error(error) {}
+
+    bool integer(const QString& name, Limits limits, int* value) const {
+        if (!m_parser.isSet(name))
+            return true;
+        bool ok = false;
+        const qint64 parsed = m_parser.value(name).toLongLong(&ok);
+        if (!ok || parsed < limits.low || parsed > limits.high)
+            return fail(QStringLiteral("--%1 must be a whole number from %2 to %3")
+                            .arg(name)
+                            .arg(limits.low)
+                            .arg(limits.high));
+        *value = static_cast<int>(parsed);
+        return true;
+    }
+
+    // A time given in seconds (fractions allowed), stored in milliseconds.
+    bool seconds(const QString& name, double maxSeconds, int* milliseconds) const {
+        if (!m_parser.isSet(name))
+            return true;
+        bool ok = false;
+        const double parsed = m_parser.value(name).toDouble(&ok);
+        if (!ok || parsed < 0 || parsed > maxSeconds)
+            return fail(QStringLiteral("--%1 must be a number of seconds from 0 to %2")
+                            .arg(name)
+                            .arg(maxSeconds));
+        *milliseconds = static_cast<int>(std::lround(parsed * 1000));
+        return true;
+    }
+
+    bool fail(const QString& message) const {
+        *m_error = message;
+        return false;
+    }
+
+private:
+    const QCommandLineParser& m_parser;
+    QString* m_error;
+};
+
+bool parseAddress(const QString& text, QHostAddress* address) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        *address = QHostAddress(QHostAddress::LocalHost);
+        return true;
+    }
+    return address->setAddress(trimmed) && address->protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+bool parseScores(const QString& text, ScenarioConfig* config) {
+    const QStringList parts = text.split(u'-');
+    bool okLow = false;
+    bool okHigh = false;
+    const int low = parts.value(0).toInt(&okLow);
+    const int high = parts.size() == 2 ? parts.value(1).toInt(&okHigh) : low;
+    if (!okLow || (parts.size() == 2 && !okHigh) || parts.size() > 2 || low < 0 || high < low ||
+        high > 1000)
+        return false;
+    config->scoreMin = low;
+    config->scoreMax = high;
+    return true;
+}
+
+void applyDemoDefaults(const QCommandLineParser& parser, ScenarioConfig* config) {
+    struct Default {
+        const char* option;
+        int ScenarioConfig::*field;
+        int value;
+    };
+    const Default defaults[] = {{"count", &ScenarioConfig::count, 30},
+                                {"stagger", &ScenarioConfig::staggerMs, 333},
+                                {"interval", &ScenarioConfig::intervalMs, 5000},
+                                {"duration", &ScenarioConfig::durationMs, 100000},
+                                {"spread", &ScenarioConfig::spreadMs, 40000},
+                                {"hold", &ScenarioConfig::holdMs, 20000},
+                                {"progress", &ScenarioConfig::progressMs, 5000}};
+    for (const Default& d : defaults)
+        if (!parser.isSet(QString::fromLatin1(d.option)))
+            config->*d.field = d.value;
+}
+} // namespace
+
+bool SimOptions::isLoopback(const QHostAddress& address) {
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 && (ipv4 >> 24) == 127;
+}
+
+SimOptions::Result SimOptions::parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plays a classroom of student PCs against the Score Monitor console, each PC from its own "
+        "loopback address, and reports reply latencies. Exits with 1 when a reply is missing."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const auto add = [&parser](const QStringList& names, const QString& help,
+                               const QString& valueName = QString()) {
+        parser.addOption(QCommandLineOption(names, help, valueName));
+    };
+    add({QStringLiteral("host")}, QStringLiteral("Console address, in 127.0.0.0/8 (127.0.0.1)."),
+        QStringLiteral("address"));
+    add({QStringLiteral("port")}, QStringLiteral("Console control port (690)."),
+        QStringLiteral("port"));
+    add({QStringLiteral("encoding")}, QStringLiteral("Wire encoding, as the console's (CP950)."),
+        QStringLiteral("name"));
+    add({QStringLiteral("n"), QStringLiteral("count")}, QStringLiteral("Number of PCs (1)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("first-address")},
+        QStringLiteral("Address of the first PC; the others follow (127.0.0.2)."),
+        QStringLiteral("address"));
+    add({QStringLiteral("first-session")},
+        QStringLiteral("Session of the first seats; 60 seats per session (1)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("stagger")}, QStringLiteral("Milliseconds between two PCs starting (0)."),
+        QStringLiteral("ms"));
+    add({QStringLiteral("mode")}, QStringLiteral("test or practice (test)."),
+        QStringLiteral("mode"));
+    add({QStringLiteral("subject")}, QStringLiteral("CHN, ENG, NUM or JPN (CHN)."),
+        QStringLiteral("code"));
+    add({QStringLiteral("paper")}, QStringLiteral("Paper number; Tno = subject + 4 digits (1)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("updates")},
+        QStringLiteral("UpdateState messages per PC before handing in (3)."), QStringLiteral("N"));
+    add({QStringLiteral("interval"), QStringLiteral("pace")},
+        QStringLiteral("Milliseconds between a PC's UpdateState messages; 0 = back to back (0)."),
+        QStringLiteral("ms"));
+    add({QStringLiteral("duration")},
+        QStringLiteral("Keep sending UpdateState every interval for this many seconds, then hand "
+                       "in (instead of --updates)."),
+        QStringLiteral("s"));
+    add({QStringLiteral("spread")},
+        QStringLiteral("Hand-ins spread over the last this-many seconds of the duration (0)."),
+        QStringLiteral("s"));
+    add({QStringLiteral("probe-every")},
+        QStringLiteral("With --duration: every Nth UpdateState is followed by CheckUserExit, "
+                       "whose reply is timed (0 = never)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("scores")},
+        QStringLiteral("Score N or range MIN-MAX, drawn per PC (60-100)."),
+        QStringLiteral("range"));
+    add({QStringLiteral("seed")}, QStringLiteral("Seed of the drawn values (1)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("hold")},
+        QStringLiteral("Seconds a PC stays connected after handing in (0)."), QStringLiteral("s"));
+    add({QStringLiteral("split-bytes")}, QStringLiteral("Write every message one byte at a time."));
+    add({QStringLiteral("split-gap")}, QStringLiteral("Milliseconds between the single bytes (1)."),
+        QStringLiteral("ms"));
+    add({QStringLiteral("merge")},
+        QStringLiteral("Write back-to-back messages in one write (two ClientSystemSet and the "
+                       "EnterMode; the UpdateStates and the ClientReadytoSendScore)."));
+    add({QStringLiteral("misbehave")},
+        QStringLiteral("garbage, oversize or disconnect: the first PCs do this once, then "
+                       "reconnect and behave."),
+        QStringLiteral("kind"));
+    add({QStringLiteral("misbehavers")}, QStringLiteral("How many PCs misbehave (1)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("oversize-bytes")},
+        QStringLiteral("Size of the oversize message (1.5 MiB + 1)."), QStringLiteral("bytes"));
+    add({QStringLiteral("timeout")}, QStringLiteral("Milliseconds to wait for each reply (10000)."),
+        QStringLiteral("ms"));
+    add({QStringLiteral("progress")},
+        QStringLiteral("Print progress to stderr every this-many seconds."), QStringLiteral("s"));
+    add({QStringLiteral("json")}, QStringLiteral("Print the report as JSON."));
+    add({QStringLiteral("demo")},
+        QStringLiteral("Human-paced classroom: 30 PCs log in over 10 s, report progress for about "
+                       "100 s, hand in over the last 40 s, stay 20 s."));
+
+    Result result;
+    if (!parser.parse(arguments)) {
+        result.message = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(helpOption)) {
+        result.help = true;
+        result.message = parser.helpText();
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.message = QStringLiteral("unexpected argument: ") + parser.positionalArguments()[0];
+        return result;
+    }
+
+    ScenarioConfig config;
+    config.demo = parser.isSet(QStringLiteral("demo"));
+    if (config.demo)
+        applyDemoDefaults(parser, &config);
+    config.json = parser.isSet(QStringLiteral("json"));
+    config.splitBytes = parser.isSet(QStringLiteral("split-bytes"));
+    config.merge = parser.isSet(QStringLiteral("merge"));
+
+    QString error;
+    const Reader read(parser, &error);
+    int port = config.port;
+    int seed = static_cast<int>(config.seed);
+    const bool numbersOk =
+        read.integer(QStringLiteral("port"), {1, 65535}, &port) &&
+        read.integer(QStringLiteral("count"), {1, 20000}, &config.count) &&
+        read.integer(QStringLiteral("first-session"), {1, 99}, &config.firstSession) &&
+        read.integer(QStringLiteral("stagger"), {0, 60000}, &config.staggerMs) &&
+        read.integer(QStringLiteral("paper"), {0, 9999}, &config.paper) &&
+        read.integer(QStringLiteral("updates"), {0, 100000}, &config.updates) &&
+        read.integer(QStringLiteral("interval"), {0, 3600000}, &config.intervalMs) &&
+        read.seconds(QStringLiteral("duration"), 86400, &config.durationMs) &&
+        read.seconds(QStringLiteral("spread"), 86400, &config.spreadMs) &&
+        read.integer(QStringLiteral("probe-every"), {0, 1000000}, &config.probeEvery) &&
+        read.integer(QStringLiteral("seed"), {0, 2147483647}, &seed) &&
+        read.seconds(QStringLiteral("hold"), 86400, &config.holdMs) &&
+        read.integer(QStringLiteral("split-gap"), {0, 1000}, &config.splitGapMs) &&
+        read.integer(QStringLiteral("misbehavers"), {0, 20000}, &config.misbehavers) &&
+        read.integer(QStringLiteral("oversize-bytes"), {1, 256 * 1024 * 1024},
+                     &config.oversizeBytes) &&
+        read.integer(QStringLiteral("timeout"), {1, 3600000}, &config.timeoutMs) &&
+        read.seconds(QStringLiteral("progress"), 3600, &config.progressMs);
+    if (!numbersOk) {
+        result.message = error;
+        return result;
+    }
+    config.port = static_cast<quint16>(port);
+    config.seed = static_cast<quint32>(seed);
+
+    if (parser.isSet(QStringLiteral("host")) &&
+        !parseAddress(parser.value(QStringLiteral("host")), &config.host)) {
+        result.message = QStringLiteral("--host must be an IPv4 address in 127.0.0.0/8");
+        return result;
+    }
+    if (!isLoopback(config.host)) {
+        result.message = QStringLiteral("refusing --host %1: the simulator only talks to "
+                                        "127.0.0.0/8")
+                             .arg(parser.value(QStringLiteral("host")));
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("first-address")) &&
+        !parseAddress(parser.value(QStringLiteral("first-address")), &config.firstAddress)) {
+        result.message = QStringLiteral("--first-address must be an IPv4 address");
+        return result;
+    }
+    const quint32 last = config.firstAddress.toIPv4Address() + quint32(config.count) - 1;
+    if (!isLoopback(config.firstAddress) || (last >> 24) != 127 || (last & 0xFFFFFF) == 0xFFFFFF) {
+        result.message = QStringLiteral("the PCs' addresses must stay inside 127.0.0.0/8");
+        return result;
+    }
+
+    if (parser.isSet(QStringLiteral("encoding")))
+        config.encoding = parser.value(QStringLiteral("encoding")).toLatin1().toUpper();
+    const QString mode = parser.value(QStringLiteral("mode"));
+    if (!mode.isEmpty() && mode != QLatin1String("test") && mode != QLatin1String("practice")) {
+        result.message = QStringLiteral("--mode must be test or practice");
+        return result;
+    }
+    config.test = mode != QLatin1String("practice");
+    if (parser.isSet(QStringLiteral("subject"))) {
+        config.subject = parser.value(QStringLiteral("subject")).toUpper();
+        static const QStringList subjects = {QStringLiteral("CHN"), QStringLiteral("ENG"),
+                                             QStringLiteral("NUM"), QStringLiteral("JPN")};
+        if (!subjects.contains(config.subject)) {
+            result.message = QStringLiteral("--subject must be CHN, ENG, NUM or JPN");
+            return result;
+        }
+    }
+    if (parser.isSet(QStringLiteral("scores")) &&
+        !parseScores(parser.value(QStringLiteral("scores")), &config)) {
+        result.message = QStringLiteral("--scores must be N or MIN-MAX (0 to 1000)");
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("misbehave"))) {
+        const QString kind = parser.value(QStringLiteral("misbehave"));
+        if (kind == QLatin1String("garbage"))
+            config.misbehaviour = ScenarioConfig::Misbehaviour::Garbage;
+        else if (kind == QLatin1String("oversize"))
+            config.misbehaviour = ScenarioConfig::Misbehaviour::Oversize;
+        else if (kind == QLatin1String("disconnect"))
+            config.misbehaviour = ScenarioConfig::Misbehaviour::Disconnect;
+        else {
+            result.message = QStringLiteral("--misbehave must be garbage, oversize or disconnect");
+            return result;
+        }
+    }
+    if (config.durationMs > 0 && config.intervalMs == 0)
+        config.intervalMs = 1000;
+    if (config.spreadMs > config.durationMs) {
+        result.message = QStringLiteral("--spread cannot be longer than --duration");
+        return result;
+    }
+    result.config = config;
+    return result;
+}
