@@ -21,6 +21,7 @@ public:
     enum class State { Browsing, Editing };
     enum class Mode { None, Add, Edit };
     enum class Field { Key, Teacher, MaxClass };
+    Q_ENUM(Field)
 
     // The entry fields; `visible` is the first option ("是").
     struct Entry {
