@@ -1,0 +1,169 @@
+#include "FileSender.h"
+
+#include "TransferProtocol.h"
+
+#include <QTcpSocket>
+
+namespace {
+// A short, printable form of what a student PC answered, for the error log.
+QString printable(const QByteArray& bytes) {
+    QByteArray shown = bytes.left(40);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+            c = '.';
+    }
+    return QString::fromLatin1(shown);
+}
+} // namespace
+
+FileSender::FileSender(const QString& address, const QList<DispatchFile>& files, Options options,
+                       QObject* parent)
+    : QObject(parent), m_address(address), m_files(files), m_options(options),
+      m_socket(new QTcpSocket(this)) {
+    m_replyTimer.setSingleShot(true);
+    connect(&m_replyTimer, &QTimer::timeout, this,
+            [this] { finish(Outcome::Failed, QStringLiteral("等待學生電腦回應逾時")); });
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (m_files.isEmpty())
+            finish(Outcome::Sent, QString());
+        else
+            sendPhase();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &FileSender::onReadyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &FileSender::onSocketError);
+    connect(m_socket, &QTcpSocket::disconnected, this, &FileSender::onDisconnected);
+}
+
+FileSender::~FileSender() {
+    m_socket->disconnect(this);
+}
+
+void FileSender::start() {
+    m_replyTimer.start(m_options.replyTimeoutMs);
+    m_socket->connectToHost(m_address, m_options.port);
+}
+
+void FileSender::cancel() {
+    finish(Outcome::Cancelled, QStringLiteral("派送已中止"));
+}
+
+void FileSender::sendPhase() {
+    const DispatchFile& file = m_files.at(m_fileIndex);
+    QByteArray out;
+    switch (m_phase) {
+    case Phase::SendFile:
+        out = transfer::kSendFile;
+        m_expected = transfer::kAcceptFile;
+        break;
+    case Phase::SendFileName:
+        out = transfer::kSendFileName;
+        m_expected = transfer::kAcceptFileName;
+        break;
+    case Phase::Name:
+        out = file.wireName;
+        m_expected = transfer::kGetFileName;
+        break;
+    case Phase::Open:
+        out = transfer::kOpenFileToWrite;
+        m_expected = transfer::kReadyToAccept;
+        break;
+    case Phase::Take:
+        out = transfer::kCommandTake;
+        m_expected = transfer::kGetCommandTake;
+        break;
+    case Phase::Block:
+        out = file.bytes.mid(m_blockIndex * transfer::kBlockSize, transfer::kBlockSize);
+        m_expected = transfer::kGetBinaryData;
+        break;
+    case Phase::End:
+        out = transfer::kTheEnd;
+        m_expected = transfer::kTheEnd;
+        break;
+    }
+    m_reply.clear();
+    m_replyTimer.start(m_options.replyTimeoutMs);
+    m_socket->write(out);
+}
+
+void FileSender::advance() {
+    const qint64 blocks = transfer::blockCount(m_files.at(m_fileIndex).bytes.size());
+    switch (m_phase) {
+    case Phase::SendFile:
+        m_phase = Phase::SendFileName;
+        break;
+    case Phase::SendFileName:
+        m_phase = Phase::Name;
+        break;
+    case Phase::Name:
+        m_phase = Phase::Open;
+        break;
+    case Phase::Open:
+        m_blockIndex = 0;
+        m_phase = blocks > 0 ? Phase::Take : Phase::End;
+        break;
+    case Phase::Take:
+        m_phase = Phase::Block;
+        break;
+    case Phase::Block:
+        ++m_blockIndex;
+        m_phase = m_blockIndex < blocks ? Phase::Take : Phase::End;
+        break;
+    case Phase::End:
+        ++m_fileIndex;
+        emit fileSent(m_fileIndex, filesTotal());
+        if (m_outcome != Outcome::Running)
+            return;
+        if (m_fileIndex == filesTotal()) {
+            finish(Outcome::Sent, QString());
+            return;
+        }
+        m_phase = Phase::SendFile;
+        break;
+    }
+    sendPhase();
+}
+
+void FileSender::onReadyRead() {
+    if (m_outcome != Outcome::Running)
+        return;
+    m_reply += m_socket->readAll();
+    if (m_expected.isEmpty()) {
+        finish(Outcome::Failed, QStringLiteral("學生電腦送出未預期的資料：") + printable(m_reply));
+        return;
+    }
+    if (m_reply == m_expected) {
+        m_expected.clear();
+        advance();
+    } else if (!m_expected.startsWith(m_reply)) {
+        finish(Outcome::Failed, QStringLiteral("學生電腦回應不正確：") + printable(m_reply) +
+                                    QStringLiteral("（應為 ") + QString::fromLatin1(m_expected) +
+                                    QStringLiteral("）"));
+    }
+}
+
+void FileSender::onSocketError(QAbstractSocket::SocketError error) {
+    if (m_outcome != Outcome::Running)
+        return;
+    m_socketError = static_cast<int>(error);
+    finish(Outcome::Failed, m_socket->errorString());
+}
+
+void FileSender::onDisconnected() {
+    if (m_outcome == Outcome::Running)
+        finish(Outcome::Failed, QStringLiteral("連線已關閉"));
+}
+
+void FileSender::finish(Outcome outcome, const QString& reason) {
+    if (m_outcome != Outcome::Running)
+        return;
+    m_outcome = outcome;
+    m_reason = reason;
+    m_replyTimer.stop();
+    m_socket->disconnect(this);
+    if (outcome == Outcome::Sent)
+        m_socket->disconnectFromHost();
+    else
+        m_socket->abort();
+    emit finished();
+}

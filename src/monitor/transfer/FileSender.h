@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DispatchPayload.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QTimer>
+
+class QTcpSocket;
+
+// Sends the dispatch files to one student PC over its own connection, one lock-step exchange at
+// a time: each word waits for its exact reply, which may arrive in pieces. A refused or lost
+// connection, a wrong reply or a PC that stays silent past the reply time-out ends the send.
+class FileSender : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { Running, Sent, Failed, Cancelled };
+
+    struct Options {
+        quint16 port = 580;
+        int replyTimeoutMs = 30000;
+    };
+
+    FileSender(const QString& address, const QList<DispatchFile>& files, Options options,
+               QObject* parent = nullptr);
+    ~FileSender() override;
+
+    void start();
+    // Stops at once; finished() follows with Outcome::Cancelled.
+    void cancel();
+
+    QString address() const { return m_address; }
+    int filesTotal() const { return static_cast<int>(m_files.size()); }
+    int filesDone() const { return m_fileIndex; }
+    Outcome outcome() const { return m_outcome; }
+    QString failureReason() const { return m_reason; }
+    // The socket's error code when the connection failed, else -1.
+    int socketError() const { return m_socketError; }
+
+signals:
+    void fileSent(int filesDone, int filesTotal);
+    void finished();
+
+private:
+    enum class Phase { SendFile, SendFileName, Name, Open, Take, Block, End };
+
+    void sendPhase();
+    void advance();
+    void onReadyRead();
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    void finish(Outcome outcome, const QString& reason);
+
+    QString m_address;
+    QList<DispatchFile> m_files;
+    Options m_options;
+    QTcpSocket* m_socket = nullptr;
+    QTimer m_replyTimer;
+    Phase m_phase = Phase::SendFile;
+    int m_fileIndex = 0;
+    qint64 m_blockIndex = 0;
+    QByteArray m_expected;
+    QByteArray m_reply;
+    Outcome m_outcome = Outcome::Running;
+    QString m_reason;
+    int m_socketError = -1;
+};

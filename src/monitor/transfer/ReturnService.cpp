@@ -1,0 +1,33 @@
+#include "ReturnService.h"
+
+#include "ReturnNames.h"
+#include "ReturnSession.h"
+
+#include "shell/AppContext.h"
+#include "store/TextCodec.h"
+
+#include <QDir>
+#include <QTcpSocket>
+
+ReturnService::ReturnService(AppContext& context, ReturnHost& host, QObject* parent)
+    : QObject(parent), m_context(context), m_host(host),
+      m_codec(std::make_unique<TextCodec>(context.settings.encoding)),
+      m_overwrites(context.settings.driveDir()) {}
+
+ReturnService::~ReturnService() = default;
+
+ReturnSession* ReturnService::accept(QTcpSocket* socket) {
+    auto* session = new ReturnSession(socket, *this, this);
+    ++m_sessions;
+    connect(session, &ReturnSession::closed, this, [this] {
+        --m_sessions;
+        emit sessionClosed();
+    });
+    session->start();
+    return session;
+}
+
+QString ReturnService::subjectFolder() const {
+    return QDir(m_context.settings.dataDir)
+        .filePath(QStringLiteral("Test/") + transfer::subjectFolderName(m_context.currentSubject));
+}

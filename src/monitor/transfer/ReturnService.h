@@ -1,0 +1,49 @@
+#pragma once
+
+#include "OverwriteRecorder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class AppContext;
+class QTcpSocket;
+class ReturnHost;
+class ReturnSession;
+class TextCodec;
+
+// The console's side of returned files: takes over the accepted connections of the file socket
+// and holds what their sessions share (the overwrite memory, the wire codec).
+class ReturnService : public QObject {
+    Q_OBJECT
+public:
+    ReturnService(AppContext& context, ReturnHost& host, QObject* parent = nullptr);
+    ~ReturnService() override;
+
+    // Serves an accepted connection until it closes; the session then deletes itself.
+    ReturnSession* accept(QTcpSocket* socket);
+    int sessionCount() const { return m_sessions; }
+
+    // <data folder>/Test/<return folder of the current subject>.
+    QString subjectFolder() const;
+
+    AppContext& context() const { return m_context; }
+    ReturnHost& host() const { return m_host; }
+    const TextCodec& codec() const { return *m_codec; }
+    OverwriteRecorder& overwrites() { return m_overwrites; }
+
+signals:
+    // The student PC table or the collected test scores changed.
+    void tablesChanged();
+    // A returned file is complete under its final name.
+    void fileReceived(const QString& ip, const QString& path);
+    void sessionClosed();
+
+private:
+    AppContext& m_context;
+    ReturnHost& m_host;
+    std::unique_ptr<TextCodec> m_codec;
+    OverwriteRecorder m_overwrites;
+    int m_sessions = 0;
+};
