@@ -17,7 +17,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -183,6 +186,20 @@ TEST_F(ClassesWindows, RecordWindowFollowsBrowsingAndEditingStates) {
     action("Toolbar2_2")->trigger();
     expectBrowsing(true);
     EXPECT_EQ(key->text(), QStringLiteral("資訊一甲"));
+}
+
+TEST_F(ClassesWindows, CloseButtonClosesTheFramesSubWindow) {
+    QMdiArea area;
+    QWidget* window = registry.create(QStringLiteral("sessions"), nullptr);
+    ASSERT_NE(window, nullptr);
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(window);
+    QPointer<QWidget> content = window;
+    area.show();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    child<QAction>(window, "Toolbar1_4")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isNull() && content.isNull(); }, 5000));
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 TEST_F(ClassesWindows, DigitFieldsSwallowOtherKeysAndKeepTheirLength) {
