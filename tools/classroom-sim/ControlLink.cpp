@@ -9,8 +9,10 @@ ControlLink::ControlLink(const WriteStyle& style, QObject* parent)
     m_byteTimer.setTimerType(Qt::PreciseTimer);
     m_byteTimer.setInterval(m_style.splitGapMs);
     connect(&m_byteTimer, &QTimer::timeout, this, &ControlLink::writeNextByte);
-    connect(m_socket, &QTcpSocket::connected, this,
-            [this] { m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_connected = true;
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {
         m_inbox += m_socket->readAll();
         emit arrived();

@@ -32,6 +32,9 @@ public:
     // Writes bytes as they are, at once, whatever the style.
     void writeRaw(const QByteArray& bytes);
 
+    // Whether the connection to the console was ever established.
+    bool wasConnected() const { return m_connected; }
+
     // What the console has sent and nobody has consumed yet.
     QByteArray& inbox() { return m_inbox; }
 
@@ -63,4 +66,5 @@ private:
     qint64 m_bytesQueued = 0;
     std::deque<PendingCallback> m_callbacks;
     bool m_closedReported = false;
+    bool m_connected = false;
 };

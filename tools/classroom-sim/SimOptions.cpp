@@ -288,6 +288,8 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
             return result;
         }
     }
+    if (config.demo && !parser.isSet(QStringLiteral("spread")))
+        config.spreadMs = config.durationMs * 2 / 5; // hand-ins over the last 40 %
     if (config.durationMs > 0 && config.intervalMs == 0)
         config.intervalMs = 1000;
     if (config.spreadMs > config.durationMs) {

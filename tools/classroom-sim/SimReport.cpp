@@ -67,6 +67,8 @@ QString SimReport::toText() const {
     text += QStringLiteral("wall time: %1 s\n").arg(wallMs / 1000.0, 0, 'f', 3);
     for (const QString& failure : failures)
         text += QStringLiteral("FAILED ") + failure + u'\n';
+    if (failed > failures.size())
+        text += QStringLiteral("(%1 more failures)\n").arg(failed - failures.size());
     return text;
 }
 

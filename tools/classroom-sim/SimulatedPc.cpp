@@ -267,9 +267,13 @@ void SimulatedPc::onClosed(const QString& reason) {
         finishRun();
         return;
     }
-    fail(m_expect.active ? QStringLiteral("connection lost waiting for the %1 reply: %2")
-                               .arg(phaseName(m_expect.phase), reason)
-                         : QStringLiteral("connection lost: ") + reason);
+    if (m_stage == Stage::Connecting && !m_link->wasConnected())
+        fail(QStringLiteral("cannot connect: ") + reason);
+    else if (m_expect.active)
+        fail(QStringLiteral("connection lost waiting for the %1 reply: %2")
+                 .arg(phaseName(m_expect.phase), reason));
+    else
+        fail(QStringLiteral("connection lost: ") + reason);
 }
 
 void SimulatedPc::fail(const QString& reason) {
