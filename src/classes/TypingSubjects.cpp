@@ -30,7 +30,7 @@ QString TypingSubjects::condition(const QString& code) {
     if (code.isEmpty())
         return {};
     if (code == kChinese)
-        return QStringLiteral("(Keyin IS NULL OR Keyin NOT IN (?, ?, ?))");
+        return QStringLiteral("Keyin NOT IN (?, ?, ?)");
     return QStringLiteral("Keyin = ?");
 }
 

@@ -24,7 +24,8 @@ public:
     static QString folderOf(const QString& code);
 
     // A condition for a WHERE clause, with its values to bind in `values()`; empty for an empty
-    // code. Chinese is every row that is not one of the other three, an empty Keyin included.
+    // code. Chinese is every row whose Keyin is set and not one of the other three, as in the
+    // monitoring and review views (a row without Keyin belongs to no subject).
     static QString condition(const QString& code);
     static QVariantList values(const QString& code);
 };
