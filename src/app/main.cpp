@@ -1,6 +1,110 @@
+#include "classes/ClassesWindows.h"
+#include "monitor/MonitorWindows.h"
+#include "shell/AppContext.h"
+#include "shell/CommandLine.h"
+#include "shell/ExitCode.h"
+#include "shell/MainWindow.h"
+#include "shell/StartupSequence.h"
+#include "shell/WindowRegistry.h"
+#include "ui/ConsoleDialogs.h"
+#include "ui/QtDialogs.h"
+
 #include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+QStringList rawArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QString environmentDataDir() {
+    return qEnvironmentVariable(CommandLine::kDataDirVariable);
+}
+
+void print(FILE* stream, const QString& text) {
+    if (text.isEmpty())
+        return;
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+// Help, version, usage errors and --init-db: print and end.
+int runConsoleCommand(const CommandLine::Result& command) {
+    if (command.action == CommandLine::Action::InitDatabase) {
+        QString report;
+        const int code = StartupSequence::initDatabase(command.dataDir, &report);
+        print(code == ExitCode::Normal ? stdout : stderr, report);
+        return code;
+    }
+    print(stdout, command.output);
+    print(stderr, command.error);
+    return command.exitCode;
+}
+
+// The virtual platforms have no one to click a message box and no real screen.
+bool isVirtualDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+} // namespace
 
 int main(int argc, char** argv) {
+    // What needs no display is served before the windowing system starts, so --init-db, --help
+    // and usage errors work on a machine without one.
+    if (CommandLine::needsNoDisplay(rawArguments(argc, argv))) {
+        QCoreApplication app(argc, argv);
+        const CommandLine::Result command =
+            CommandLine::parse(app.arguments(), environmentDataDir());
+        if (command.action != CommandLine::Action::Run)
+            return runConsoleCommand(command);
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    const CommandLine::Result command = CommandLine::parse(app.arguments(), environmentDataDir());
+    if (command.action != CommandLine::Action::Run)
+        return runConsoleCommand(command);
+
+    const bool headless = isVirtualDisplay();
+    std::unique_ptr<Dialogs> dialogs;
+    QtDialogs* windowDialogs = nullptr;
+    if (headless) {
+        dialogs = std::make_unique<ConsoleDialogs>();
+    } else {
+        auto qtDialogs = std::make_unique<QtDialogs>();
+        windowDialogs = qtDialogs.get();
+        dialogs = std::move(qtDialogs);
+    }
+
+    AppContext context;
+    WindowRegistry registry;
+    registerMonitorWindows(registry, context, *dialogs);
+    registerClassesWindows(registry, context, *dialogs);
+    if (!command.openName.isEmpty()) {
+        if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
+            print(stderr, *error);
+            return ExitCode::Refused;
+        }
+    }
+
+    StartupSequence startup(context, *dialogs);
+    if (const int failure = startup.run(command.dataDir))
+        return failure;
+
+    MainWindow window(context, registry, *dialogs);
+    if (windowDialogs)
+        windowDialogs->setParent(&window);
+    if (headless)
+        window.setScreenSizeSource(nullptr);
+    window.setStartupWindow(command.openName);
+    QObject::connect(
+        &window, &MainWindow::startupFailed, &app, [](int code) { QCoreApplication::exit(code); },
+        Qt::QueuedConnection);
+    window.showMaximized();
+    return app.exec();
 }

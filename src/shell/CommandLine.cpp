@@ -1,0 +1,124 @@
+#include "CommandLine.h"
+
+#include "ExitCode.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
+                               QStringLiteral("顯示這份說明。"));
+const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
+                                  QStringLiteral("顯示版本。"));
+const QCommandLineOption kDataDir(QStringLiteral("data-dir"),
+                                  QStringLiteral("資料夾（Zovidizi.rer、設定檔與記錄檔所在處）。"
+                                                 "未指定時用環境變數 SCORE_MONITOR_DATA，"
+                                                 "再無則用 ~/ScoreMonitor。"),
+                                  QStringLiteral("DIR"));
+const QCommandLineOption kInitDb(QStringLiteral("init-db"),
+                                 QStringLiteral("在資料夾中建立新的資料庫 Zovidizi.rer 後結束；"
+                                                "資料庫已存在時拒絕執行。"));
+const QCommandLineOption kOpen(QStringLiteral("open"),
+                               QStringLiteral("啟動後開啟指定的作業視窗，如同選取它的選單："
+                                              "monitor、classes 或 sessions。"),
+                               QStringLiteral("NAME"));
+
+QString description() {
+    return QStringLiteral("QMX 網路成績收集＼試題派送＼網路監控系統\n\n"
+                          "結束代碼：\n"
+                          "  0  正常結束\n"
+                          "  1  用法錯誤或拒絕執行（資料庫已存在、未知的視窗名稱）\n"
+                          "  2  啟動失敗（程式已在執行中、資料庫找不到或已損毀、"
+                          "資料夾無法寫入、設定值錯誤、螢幕解析度太低、無法建立資料庫）");
+}
+
+CommandLine::Result usageError(const QString& text) {
+    CommandLine::Result result;
+    result.action = CommandLine::Action::Exit;
+    result.exitCode = ExitCode::Refused;
+    result.error = QStringLiteral("%1\n請用 --help 查看用法。\n").arg(text);
+    return result;
+}
+} // namespace
+
+CommandLine::Result CommandLine::parse(const QStringList& arguments,
+                                       const QString& environmentDataDir) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description());
+    parser.addOptions({kHelp, kVersion, kDataDir, kInitDb, kOpen});
+
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(kHelp)) {
+        Result result;
+        result.action = Action::Exit;
+        result.output = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(kVersion)) {
+        Result result;
+        result.action = Action::Exit;
+        result.output =
+            QStringLiteral("score-monitor %1\n").arg(QStringLiteral(SCORE_MONITOR_VERSION));
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("不明的參數：%1")
+                              .arg(parser.positionalArguments().join(QLatin1Char(' '))));
+    if (parser.isSet(kDataDir) && parser.value(kDataDir).trimmed().isEmpty())
+        return usageError(QStringLiteral("--data-dir 需要一個資料夾路徑。"));
+    if (parser.isSet(kOpen) && parser.value(kOpen).trimmed().isEmpty())
+        return usageError(QStringLiteral("--open 需要一個視窗名稱。"));
+    if (parser.isSet(kInitDb) && parser.isSet(kOpen))
+        return usageError(QStringLiteral("--init-db 不能與 --open 同時使用。"));
+
+    Result result;
+    result.action = parser.isSet(kInitDb) ? Action::InitDatabase : Action::Run;
+    result.dataDir = dataDirFrom(parser.value(kDataDir), environmentDataDir);
+    result.openName = parser.value(kOpen).trimmed();
+    return result;
+}
+
+bool CommandLine::needsNoDisplay(const QStringList& arguments) {
+    static const QStringList consoleOptions = {
+        QStringLiteral("-h"),        QStringLiteral("--help"),    QStringLiteral("-v"),
+        QStringLiteral("--version"), QStringLiteral("--init-db"),
+    };
+    static const QRegularExpression qtOption(QStringLiteral("^-[A-Za-z]{2,}"));
+    bool qtOptions = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (consoleOptions.contains(arguments.at(i)))
+            return true;
+        qtOptions = qtOptions || qtOption.match(arguments.at(i)).hasMatch();
+    }
+    return !qtOptions && parse(arguments, QString()).action == Action::Exit;
+}
+
+QString CommandLine::dataDirFrom(const QString& option, const QString& environmentDataDir) {
+    QString dir = option.trimmed();
+    if (dir.isEmpty())
+        dir = environmentDataDir.trimmed();
+    if (dir.isEmpty())
+        dir = QDir::home().filePath(QStringLiteral("ScoreMonitor"));
+    return QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+}
+
+QStringList CommandLine::openableWindows() {
+    return {QStringLiteral("monitor"), QStringLiteral("classes"), QStringLiteral("sessions")};
+}
+
+std::optional<QString> CommandLine::checkOpenName(const QString& name,
+                                                  const QStringList& registered) {
+    QStringList known;
+    for (const QString& window : openableWindows()) {
+        if (registered.contains(window))
+            known << window;
+    }
+    if (known.contains(name))
+        return std::nullopt;
+    return QStringLiteral("--open 的視窗名稱「%1」不正確。可用的名稱：%2\n")
+        .arg(name,
+             known.isEmpty() ? QStringLiteral("（目前沒有）") : known.join(QStringLiteral(", ")));
+}

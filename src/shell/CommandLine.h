@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The program's command line: where the data folder is, whether to create the database, and which
+// work window to open once the console has started.
+class CommandLine {
+public:
+    enum class Action {
+        Run,          // start the console
+        InitDatabase, // create the database and end
+        Exit,         // help, version or a usage error: print `output`/`error` and end
+    };
+
+    struct Result {
+        Action action = Action::Run;
+        int exitCode = 0;
+        QString output; // for standard output (help, version)
+        QString error;  // for standard error (usage errors)
+        QString dataDir;
+        QString openName;
+    };
+
+    // The environment variable that names the data folder when --data-dir is not given.
+    static constexpr const char* kDataDirVariable = "SCORE_MONITOR_DATA";
+
+    // `arguments` includes the program name first, as QCoreApplication::arguments() does.
+    // `environmentDataDir` is the value of SCORE_MONITOR_DATA (empty when unset).
+    static Result parse(const QStringList& arguments, const QString& environmentDataDir);
+
+    // True when the arguments ask for something that needs no display (help, version, creating
+    // the database, or a usage error), so the program can answer without starting the windowing
+    // system. A command line with Qt's own single-dash options (-platform, -style, ...) is left
+    // to the windowing system, which removes them before the program's own parsing.
+    static bool needsNoDisplay(const QStringList& arguments);
+
+    // --data-dir when given, else SCORE_MONITOR_DATA, else ~/ScoreMonitor; always absolute.
+    static QString dataDirFrom(const QString& option, const QString& environmentDataDir);
+
+    // The work windows --open accepts, each opened as its menu item would.
+    static QStringList openableWindows();
+    // An error message when `name` is not one of the openable windows that `registered` holds.
+    static std::optional<QString> checkOpenName(const QString& name, const QStringList& registered);
+};

@@ -1,0 +1,89 @@
+#include "MenuCommands.h"
+
+#include "AppContext.h"
+#include "WindowRegistry.h"
+
+#include "store/Database.h"
+#include "ui/Dialogs.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QString kTyping = QStringLiteral("OA_Keyin");
+const QString kOffice = QStringLiteral("OA_CAI");
+} // namespace
+
+MenuCommands::MenuCommands(AppContext& context, WindowRegistry& registry, Dialogs& dialogs)
+    : m_context(context), m_registry(registry), m_dialogs(dialogs) {}
+
+QString MenuCommands::noClassMessage() {
+    return QStringLiteral("您尚未建立班級資料，請新建收錄班級資料");
+}
+
+QString MenuCommands::oaCollectionCaption() {
+    return QStringLiteral("ZRB2003CAI成績收錄");
+}
+
+void MenuCommands::typingMonitor() {
+    m_context.workMode = kTyping;
+    open(QStringLiteral("monitor"));
+}
+
+void MenuCommands::oaDispatch() {
+    m_context.workMode = kOffice;
+    open(QStringLiteral("oa-send"));
+}
+
+void MenuCommands::oaComposition() {
+    open(QStringLiteral("oa-compose"));
+}
+
+void MenuCommands::typingCollection(bool test) {
+    m_context.family = QStringLiteral("Keyin");
+    m_context.workMode = kTyping;
+    m_context.subMode = test ? QStringLiteral("Keyin_Test") : QStringLiteral("Keyin_Train");
+    open(QStringLiteral("collection"));
+}
+
+void MenuCommands::oaCollection(bool test) {
+    QSqlQuery classes(Database::connection());
+    if (!classes.exec(QStringLiteral("select * from RemotClassTable")) || !classes.next()) {
+        m_dialogs.information(noClassMessage());
+        return;
+    }
+    classes.finish();
+    m_context.family = QStringLiteral("OA");
+    m_context.workMode = kOffice;
+    m_context.collectionCaption = oaCollectionCaption();
+    m_context.subMode = test ? QStringLiteral("OA_Test") : QStringLiteral("OA_Train");
+    open(QStringLiteral("collection"));
+}
+
+void MenuCommands::createClass() {
+    open(QStringLiteral("classes"));
+}
+
+void MenuCommands::createSession() {
+    open(QStringLiteral("sessions"));
+}
+
+bool MenuCommands::openByName(const QString& name) {
+    if (name == QLatin1String("monitor"))
+        typingMonitor();
+    else if (name == QLatin1String("classes"))
+        createClass();
+    else if (name == QLatin1String("sessions"))
+        createSession();
+    else
+        return false;
+    return true;
+}
+
+bool MenuCommands::confirmExit() {
+    return m_dialogs.question(QStringLiteral("確定離開系統"), QStringLiteral("離開主系統"));
+}
+
+void MenuCommands::open(const QString& name) {
+    if (m_registry.open)
+        m_registry.open(name);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+class AppContext;
+class Dialogs;
+class WindowRegistry;
+
+// What the main menu's items do: set the working values, then open a work window by name.
+// Kept apart from the menu widgets so the rules (the class check before an OA collection, the
+// exit question) run without a window.
+class MenuCommands {
+public:
+    MenuCommands(AppContext& context, WindowRegistry& registry, Dialogs& dialogs);
+
+    // Typing work: the monitoring console.
+    void typingMonitor();
+    // Office-software tests: the OA dispatch console.
+    void oaDispatch();
+    void oaComposition();
+    // Typing score collection, practice (`test` false) or test scores.
+    void typingCollection(bool test);
+    // OA score collection; refused while no class exists.
+    void oaCollection(bool test);
+    void createClass();
+    void createSession();
+
+    // Opens one of CommandLine::openableWindows() as its menu item would; false for another name.
+    bool openByName(const QString& name);
+
+    // The exit question; true when the teacher confirms.
+    bool confirmExit();
+
+    static QString noClassMessage();
+    static QString oaCollectionCaption();
+
+private:
+    void open(const QString& name);
+
+    AppContext& m_context;
+    WindowRegistry& m_registry;
+    Dialogs& m_dialogs;
+};

@@ -1,0 +1,121 @@
+#include "StartupSequence.h"
+
+#include "AppContext.h"
+#include "ExitCode.h"
+#include "SingleInstance.h"
+
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "store/TextScrambler.h"
+#include "ui/Dialogs.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+QString unscrambledOrEmpty(const QSqlQuery& query, const QString& column) {
+    const int index = query.record().indexOf(column);
+    if (index < 0 || query.isNull(index))
+        return QString();
+    return TextScrambler::unscramble(query.value(index).toString());
+}
+} // namespace
+
+StartupSequence::StartupSequence(AppContext& context, Dialogs& dialogs)
+    : m_context(context), m_dialogs(dialogs) {}
+
+StartupSequence::~StartupSequence() = default;
+
+QString StartupSequence::duplicateMessage() {
+    return QStringLiteral("QMX網路成績監控程式已在執行中...");
+}
+
+QString StartupSequence::duplicateTitle() {
+    return QStringLiteral("系統重複執行");
+}
+
+int StartupSequence::run(const QString& dataDir) {
+    if (!holdInstanceLock(dataDir))
+        return ExitCode::StartupFailed;
+    m_context.currentUser = AppContext::administrator();
+    if (!loadSettings(dataDir) || !openDatabase(dataDir))
+        return ExitCode::StartupFailed;
+    readSchoolIdentity();
+    return ExitCode::Normal;
+}
+
+bool StartupSequence::holdInstanceLock(const QString& dataDir) {
+    m_instance = std::make_unique<SingleInstance>(dataDir);
+    switch (m_instance->acquire()) {
+    case SingleInstance::Result::Acquired:
+    case SingleInstance::Result::NoFolder: // the database check below reports the missing folder
+        return true;
+    case SingleInstance::Result::AlreadyRunning:
+        m_dialogs.message(duplicateMessage(), duplicateTitle(), Dialogs::Icon::Warning);
+        return false;
+    case SingleInstance::Result::Unwritable:
+        m_dialogs.critical(
+            QStringLiteral("資料夾 %1 無法寫入，請確認權限後再執行本程式").arg(dataDir));
+        return false;
+    }
+    return false;
+}
+
+bool StartupSequence::loadSettings(const QString& dataDir) {
+    QString error;
+    std::optional<Settings> settings = Settings::load(dataDir, &error);
+    if (!settings) {
+        m_dialogs.critical(error);
+        return false;
+    }
+    m_context.settings = std::move(*settings);
+    return true;
+}
+
+bool StartupSequence::openDatabase(const QString& dataDir) {
+    const QFileInfo file(Database::filePath(dataDir));
+    if (file.isFile() && !file.isWritable()) {
+        m_dialogs.critical(
+            QStringLiteral("資料庫 %1 無法寫入，請確認權限後再執行本程式").arg(file.filePath()));
+        return false;
+    }
+    QString detail;
+    if (Database::open(dataDir, &detail) != Database::OpenResult::Ok) {
+        // The teacher sees the fixed message; the technical reason goes to the console.
+        qWarning().noquote() << "Database:" << detail;
+        m_dialogs.critical(Database::missingMessage());
+        return false;
+    }
+    return true;
+}
+
+void StartupSequence::readSchoolIdentity() {
+    QSqlQuery query(Database::connection());
+    if (query.exec(QStringLiteral("select * from teacherset")) && query.next()) {
+        m_context.schoolName = unscrambledOrEmpty(query, QStringLiteral("SchoolName"));
+        m_context.schoolCode = unscrambledOrEmpty(query, QStringLiteral("SchoolScode"));
+    } else {
+        m_context.schoolName.clear();
+        m_context.schoolCode.clear();
+    }
+}
+
+int StartupSequence::initDatabase(const QString& dataDir, QString* report) {
+    if (QFileInfo::exists(Database::filePath(dataDir))) {
+        *report = QStringLiteral("資料庫 %1 已存在，不會覆蓋；若要重新建立，請先移走舊檔。\n")
+                      .arg(Database::filePath(dataDir));
+        return ExitCode::Refused;
+    }
+    QString error;
+    const bool created = Database::create(dataDir, &error);
+    Database::close();
+    if (!created) {
+        *report = error + QLatin1Char('\n');
+        return ExitCode::StartupFailed;
+    }
+    *report = QStringLiteral("已建立資料庫：%1\n").arg(Database::filePath(dataDir));
+    return ExitCode::Normal;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class AppContext;
+class Dialogs;
+class SingleInstance;
+
+// What the console does before its main window appears: refuse a second copy, set the user,
+// load the settings, open the database and read the school identity. Every refusal is shown
+// through Dialogs and ends the start-up with an exit code; nothing here throws or crashes on a
+// bad file. The object keeps the single-instance lock, so it lives as long as the run.
+class StartupSequence {
+public:
+    StartupSequence(AppContext& context, Dialogs& dialogs);
+    ~StartupSequence();
+
+    // 0 when the console may start; otherwise the message has been shown and this is the exit
+    // code to end with.
+    int run(const QString& dataDir);
+
+    // Creates a fresh database in `dataDir` for --init-db. Returns the exit code; `report` gets
+    // the line to print (where the database was created, or why not).
+    static int initDatabase(const QString& dataDir, QString* report);
+
+    static QString duplicateMessage();
+    static QString duplicateTitle();
+
+private:
+    bool holdInstanceLock(const QString& dataDir);
+    bool loadSettings(const QString& dataDir);
+    bool openDatabase(const QString& dataDir);
+    void readSchoolIdentity();
+
+    AppContext& m_context;
+    Dialogs& m_dialogs;
+    std::unique_ptr<SingleInstance> m_instance;
+};

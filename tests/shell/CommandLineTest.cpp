@@ -1,0 +1,184 @@
+#include "shell/CommandLine.h"
+#include "shell/ExitCode.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct ParseCase {
+    const char* label;
+    QStringList arguments; // without the program name
+    QString environment;
+    CommandLine::Action action;
+    int exitCode;
+    QString dataDir; // expected absolute data folder for Run/InitDatabase
+    QString openName;
+    QString errorContains; // for usage errors
+};
+
+QString home(const QString& name) {
+    return QDir::home().filePath(name);
+}
+} // namespace
+
+TEST(CommandLine, ParsesOptionsDataFolderAndUsageErrors) {
+    const QString cwd = QDir::currentPath();
+    const ParseCase cases[] = {
+        {"defaults to ~/ScoreMonitor",
+         {},
+         {},
+         CommandLine::Action::Run,
+         0,
+         home(QStringLiteral("ScoreMonitor")),
+         {},
+         {}},
+        {"environment names the folder",
+         {},
+         QStringLiteral("/srv/score"),
+         CommandLine::Action::Run,
+         0,
+         QStringLiteral("/srv/score"),
+         {},
+         {}},
+        {"--data-dir beats the environment",
+         {QStringLiteral("--data-dir"), QStringLiteral("/data/x/")},
+         QStringLiteral("/srv/score"),
+         CommandLine::Action::Run,
+         0,
+         QStringLiteral("/data/x"),
+         {},
+         {}},
+        {"relative folder made absolute",
+         {QStringLiteral("--data-dir=rel/dir")},
+         {},
+         CommandLine::Action::Run,
+         0,
+         cwd + QStringLiteral("/rel/dir"),
+         {},
+         {}},
+        {"--init-db",
+         {QStringLiteral("--init-db"), QStringLiteral("--data-dir"), QStringLiteral("/d")},
+         {},
+         CommandLine::Action::InitDatabase,
+         0,
+         QStringLiteral("/d"),
+         {},
+         {}},
+        {"--open",
+         {QStringLiteral("--open"), QStringLiteral("classes")},
+         QStringLiteral("/e"),
+         CommandLine::Action::Run,
+         0,
+         QStringLiteral("/e"),
+         QStringLiteral("classes"),
+         {}},
+        {"unknown option",
+         {QStringLiteral("--bogus")},
+         {},
+         CommandLine::Action::Exit,
+         ExitCode::Refused,
+         {},
+         {},
+         QStringLiteral("bogus")},
+        {"stray argument",
+         {QStringLiteral("monitor")},
+         {},
+         CommandLine::Action::Exit,
+         ExitCode::Refused,
+         {},
+         {},
+         QStringLiteral("monitor")},
+        {"empty data folder",
+         {QStringLiteral("--data-dir="), QStringLiteral("--init-db")},
+         {},
+         CommandLine::Action::Exit,
+         ExitCode::Refused,
+         {},
+         {},
+         QStringLiteral("--data-dir")},
+        {"--open without a name",
+         {QStringLiteral("--open")},
+         {},
+         CommandLine::Action::Exit,
+         ExitCode::Refused,
+         {},
+         {},
+         QStringLiteral("open")},
+        {"--init-db with --open",
+         {QStringLiteral("--init-db"), QStringLiteral("--open"), QStringLiteral("monitor")},
+         {},
+         CommandLine::Action::Exit,
+         ExitCode::Refused,
+         {},
+         {},
+         QStringLiteral("--init-db")},
+    };
+    for (const ParseCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        const CommandLine::Result result = CommandLine::parse(
+            QStringList{QStringLiteral("score-monitor")} + test.arguments, test.environment);
+        EXPECT_EQ(result.action, test.action);
+        EXPECT_EQ(result.exitCode, test.exitCode);
+        if (test.action == CommandLine::Action::Exit) {
+            EXPECT_TRUE(result.error.contains(test.errorContains)) << result.error.toStdString();
+            EXPECT_TRUE(result.output.isEmpty());
+        } else {
+            EXPECT_EQ(result.dataDir, test.dataDir);
+            EXPECT_EQ(result.openName, test.openName);
+            EXPECT_TRUE(result.error.isEmpty());
+        }
+    }
+}
+
+TEST(CommandLine, HelpListsOptionsAndExitCodesVersionNamesTheRelease) {
+    const CommandLine::Result help =
+        CommandLine::parse({QStringLiteral("score-monitor"), QStringLiteral("--help")}, {});
+    EXPECT_EQ(help.action, CommandLine::Action::Exit);
+    EXPECT_EQ(help.exitCode, ExitCode::Normal);
+    for (const char* text :
+         {"--data-dir", "--init-db", "--open", "SCORE_MONITOR_DATA", "結束代碼", "  1  ", "  2  "})
+        EXPECT_TRUE(help.output.contains(QString::fromUtf8(text))) << text;
+
+    const CommandLine::Result version =
+        CommandLine::parse({QStringLiteral("score-monitor"), QStringLiteral("-v")}, {});
+    EXPECT_EQ(version.exitCode, ExitCode::Normal);
+    EXPECT_TRUE(version.output.contains(QStringLiteral(SCORE_MONITOR_VERSION)));
+}
+
+TEST(CommandLine, AnswersWithoutDisplayOnlyWhenNoWindowIsNeeded) {
+    const struct {
+        QStringList arguments;
+        bool consoleOnly;
+    } cases[] = {
+        {{}, false},
+        {{QStringLiteral("--data-dir"), QStringLiteral("/d")}, false},
+        {{QStringLiteral("--open"), QStringLiteral("monitor")}, false},
+        {{QStringLiteral("--help")}, true},
+        {{QStringLiteral("-v")}, true},
+        {{QStringLiteral("--data-dir"), QStringLiteral("/d"), QStringLiteral("--init-db")}, true},
+        {{QStringLiteral("--bogus")}, true},
+        // Qt's own options are removed by the windowing system before our parsing.
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen")}, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(CommandLine::needsNoDisplay(QStringList{QStringLiteral("score-monitor")} +
+                                              test.arguments),
+                  test.consoleOnly);
+    }
+}
+
+TEST(CommandLine, OpenNameMustBeAnOpenableRegisteredWindow) {
+    const QStringList registered = {QStringLiteral("monitor"), QStringLiteral("classes"),
+                                    QStringLiteral("collection")};
+    EXPECT_FALSE(CommandLine::checkOpenName(QStringLiteral("monitor"), registered));
+    EXPECT_FALSE(CommandLine::checkOpenName(QStringLiteral("classes"), registered));
+    for (const QString& name : {QStringLiteral("sessions"), QStringLiteral("collection"),
+                                QStringLiteral("Monitor"), QStringLiteral("../x")}) {
+        const auto error = CommandLine::checkOpenName(name, registered);
+        ASSERT_TRUE(error) << name.toStdString();
+        EXPECT_TRUE(error->contains(name));
+        EXPECT_TRUE(error->contains(QStringLiteral("monitor, classes"))) << error->toStdString();
+    }
+}

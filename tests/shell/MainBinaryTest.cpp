@@ -1,0 +1,219 @@
+#include "store/Database.h"
+
+#include "UnwritableFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The built program, started as a separate process the way a teacher, a script or CI starts it.
+namespace {
+struct Finished {
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment environment(bool display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("SCORE_MONITOR_DATA"));
+    if (display) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        // With no display at all, starting the windowing system would abort the program.
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+    }
+    return env;
+}
+
+void start(QProcess& process, const QStringList& arguments, bool display = true) {
+    process.setProcessEnvironment(environment(display));
+    process.start(QStringLiteral(SCORE_MONITOR_BIN), arguments);
+}
+
+Finished run(const QStringList& arguments, bool display = true) {
+    QProcess process;
+    start(process, arguments, display);
+    Finished result;
+    result.finished = process.waitForFinished(60000);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QString lockPath(const QString& dir) {
+    return QDir(dir).filePath(QStringLiteral("score-monitor.lock"));
+}
+
+qint64 lockOwner(const QString& dir) {
+    qint64 pid = 0;
+    QString host, app;
+    return QLockFile(lockPath(dir)).getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class MainBinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString dir() const { return m_dir.path(); }
+    QStringList dataDir() const { return {QStringLiteral("--data-dir"), dir()}; }
+    void createDatabase() {
+        const Finished init = run(dataDir() << QStringLiteral("--init-db"), false);
+        ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(MainBinaryTest, InitDbCreatesTheDatabaseThenRefusesToOverwriteIt) {
+    const Finished first = run(dataDir() << QStringLiteral("--init-db"), false);
+    ASSERT_TRUE(first.finished);
+    EXPECT_FALSE(first.crashed);
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(Database::filePath(dir()))) << first.out.toStdString();
+    ASSERT_TRUE(QFile::exists(Database::filePath(dir())));
+    const QByteArray before = readFile(Database::filePath(dir()));
+
+    const Finished second = run(dataDir() << QStringLiteral("--init-db"), false);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("已存在"))) << second.err.toStdString();
+    EXPECT_EQ(readFile(Database::filePath(dir())), before);
+}
+
+TEST_F(MainBinaryTest, HelpVersionAndUsageErrorsNeedNoDisplay) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        bool onStandardOutput;
+        QString contains;
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0, true, QStringLiteral("--init-db")},
+        {{QStringLiteral("--version")}, 0, true, QStringLiteral(SCORE_MONITOR_VERSION)},
+        {{QStringLiteral("--bogus")}, 1, false, QStringLiteral("bogus")},
+        {{QStringLiteral("stray")}, 1, false, QStringLiteral("stray")},
+        {{QStringLiteral("--data-dir=")}, 1, false, QStringLiteral("--data-dir")},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.arguments.join(QLatin1Char(' ')).toStdString());
+        const Finished result = run(test.arguments, false);
+        ASSERT_TRUE(result.finished);
+        EXPECT_FALSE(result.crashed) << result.err.toStdString();
+        EXPECT_EQ(result.exitCode, test.exitCode);
+        EXPECT_TRUE((test.onStandardOutput ? result.out : result.err).contains(test.contains))
+            << result.out.toStdString() << result.err.toStdString();
+    }
+}
+
+TEST_F(MainBinaryTest, StartUpFailuresEndWithAMessageAndCode2) {
+    const QString missing = QStringLiteral("Zovidizi.rer找不到或已損毀，請重新安裝系統");
+    const struct {
+        const char* label;
+        std::function<void()> prepare;
+        QString message;
+    } cases[] = {
+        {"no database", [] {}, missing},
+        {"not a database",
+         [&] { writeFile(Database::filePath(dir()), QByteArray("PK\x03\x04 not sqlite at all")); },
+         missing},
+        {"bad setting",
+         [&] {
+             createDatabase();
+             writeFile(QDir(dir()).filePath(QStringLiteral("score-monitor.ini")),
+                       "[network]\nsettleMs=-5\n");
+         },
+         QStringLiteral("network/settleMs")},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        QFile::remove(Database::filePath(dir()));
+        QFile::remove(QDir(dir()).filePath(QStringLiteral("score-monitor.ini")));
+        test.prepare();
+        const Finished result = run(dataDir());
+        ASSERT_TRUE(result.finished);
+        EXPECT_FALSE(result.crashed);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(test.message)) << result.err.toStdString();
+    }
+}
+
+TEST_F(MainBinaryTest, UnwritableDataFolderEndsWithAMessageAndCode2) {
+    createDatabase();
+    UnwritableFolder unwritable(dir());
+    if (!unwritable.isUnwritable())
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+    const Finished result = run(dataDir());
+    ASSERT_TRUE(result.finished);
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("無法寫入"))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(dir()));
+}
+
+TEST_F(MainBinaryTest, UnknownOpenNameIsRefusedWithTheKnownNames) {
+    createDatabase();
+    const Finished result = run(dataDir() << QStringLiteral("--open") << QStringLiteral("nosuch"));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("nosuch"))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("可用的名稱")));
+    EXPECT_EQ(lockOwner(dir()), 0); // refused before start-up took the folder
+}
+
+TEST_F(MainBinaryTest, SecondCopyIsRefusedWhileTheFirstRunsAndAllowedAfterItDies) {
+    createDatabase();
+    QProcess first;
+    start(first, dataDir());
+    ASSERT_TRUE(first.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockOwner(dir()) == first.processId(); }, 30000))
+        << first.readAllStandardError().toStdString();
+
+    const Finished second = run(dataDir());
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("QMX網路成績監控程式已在執行中...")))
+        << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("系統重複執行")));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(lockOwner(dir()), first.processId());
+
+    // A copy that dies without cleaning up leaves its lock behind; the next start takes it over.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_TRUE(QFile::exists(lockPath(dir())));
+    QProcess third;
+    start(third, dataDir());
+    ASSERT_TRUE(third.waitForStarted(30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockOwner(dir()) == third.processId(); }, 30000))
+        << third.readAllStandardError().toStdString();
+    EXPECT_EQ(third.state(), QProcess::Running);
+    third.kill();
+    third.waitForFinished(30000);
+    EXPECT_FALSE(third.readAllStandardError().contains("系統重複執行"));
+}
