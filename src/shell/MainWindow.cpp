@@ -173,7 +173,10 @@ void MainWindow::openWindow(const QString& name) {
         return;
     }
     if (QMdiSubWindow* open = openChild(name)) {
-        open->showNormal();
+        if (open->isMinimized())
+            open->showNormal();
+        else
+            open->show();
         m_workspace->setActiveSubWindow(open);
         open->raise();
         return;
@@ -198,8 +201,7 @@ void MainWindow::openWindow(const QString& name) {
 QMdiSubWindow* MainWindow::openChild(const QString& name) const {
     const QList<QMdiSubWindow*> children = m_workspace->subWindowList();
     for (QMdiSubWindow* child : children) {
-        // A closed child stays in the list until its deferred deletion.
-        if (!child->isHidden() && child->property(kWindowNameProperty).toString() == name)
+        if (child->property(kWindowNameProperty).toString() == name)
             return child;
     }
     return nullptr;

@@ -273,7 +273,8 @@ TEST_F(MainWindowTest, AnOpenWindowIsRaisedInsteadOfOpenedTwice) {
     EXPECT_EQ(m_window->workspace()->activeSubWindow()->widget()->objectName(),
               QStringLiteral("monitor"));
 
-    closeChildren();
+    // A closed window is opened afresh, even before its deferred deletion has run.
+    m_window->workspace()->closeAllSubWindows();
     trigger("mnu_CEN");
     EXPECT_EQ(m_created.value(QStringLiteral("monitor")), 2);
     EXPECT_EQ(openChildren(), QStringList{QStringLiteral("monitor")});

@@ -6,6 +6,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -91,25 +92,35 @@ TEST(ShellScreenshot, RendersBothMenuModesAndEveryMenu) {
         EXPECT_TRUE(shot.save(screenshotPath(QString::fromLatin1(mode.file))));
     }
 
-    // Every popup menu side by side, so each caption can be checked.
-    const QList<QMenu*> menus = window.findChildren<QMenu*>();
+    // Every popup menu of the tree side by side, each under its name, so each caption can be
+    // checked. (The menu bar's own overflow menu has no name and is left out.)
+    QList<QMenu*> menus;
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        if (menu->objectName().startsWith(QLatin1String("mnu_")))
+            menus << menu;
+    }
+    ASSERT_EQ(menus.size(), 9);
+    const QFontMetrics metrics(window.font());
     QList<QPixmap> pictures;
+    QList<int> columns;
     int width = 16;
     int height = 0;
     for (QMenu* menu : menus) {
         menu->setActiveAction(nullptr);
         pictures << renderMenu(menu);
-        width += pictures.last().width() + 16;
+        columns << std::max(pictures.last().width(), metrics.horizontalAdvance(menu->objectName()));
+        width += columns.last() + 16;
         height = std::max(height, pictures.last().height());
     }
     QPixmap sheet(width, height + 48);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
+    painter.setFont(window.font());
     int x = 16;
     for (qsizetype i = 0; i < menus.size(); ++i) {
         painter.drawText(x, 20, menus[i]->objectName());
         painter.drawPixmap(x, 32, pictures[i]);
-        x += pictures[i].width() + 16;
+        x += columns[i] + 16;
     }
     painter.end();
     EXPECT_TRUE(sheet.save(screenshotPath(QStringLiteral("frm_MDI_menus.png"))));
