@@ -105,6 +105,12 @@ int main(int argc, char** argv) {
     QObject::connect(
         &window, &MainWindow::startupFailed, &app, [](int code) { QCoreApplication::exit(code); },
         Qt::QueuedConnection);
+    if (headless) {
+        // Scripts and tests that start the program wait for this line.
+        QObject::connect(&window, &MainWindow::initialised, &app, [&command] {
+            print(stderr, QStringLiteral("score-monitor 已就緒：%1\n").arg(command.dataDir));
+        });
+    }
     window.showMaximized();
     return app.exec();
 }

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -189,10 +191,16 @@ TEST_F(MainBinaryTest, UnknownOpenNameIsRefusedWithTheKnownNames) {
 TEST_F(MainBinaryTest, SecondCopyIsRefusedWhileTheFirstRunsAndAllowedAfterItDies) {
     createDatabase();
     QProcess first;
+    QByteArray firstOutput;
+    QObject::connect(&first, &QProcess::readyReadStandardError,
+                     [&] { firstOutput += first.readAllStandardError(); });
     start(first, dataDir());
     ASSERT_TRUE(first.waitForStarted(30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lockOwner(dir()) == first.processId(); }, 30000))
-        << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstOutput.contains("已就緒"); }, 30000))
+        << firstOutput.toStdString();
+    // Up with its background picture found next to the program, holding the lock.
+    EXPECT_FALSE(firstOutput.contains("找不到系統底圖")) << firstOutput.toStdString();
+    EXPECT_EQ(lockOwner(dir()), first.processId());
 
     const Finished second = run(dataDir());
     ASSERT_TRUE(second.finished);
@@ -216,4 +224,16 @@ TEST_F(MainBinaryTest, SecondCopyIsRefusedWhileTheFirstRunsAndAllowedAfterItDies
     third.kill();
     third.waitForFinished(30000);
     EXPECT_FALSE(third.readAllStandardError().contains("系統重複執行"));
+}
+
+TEST(MainBinary, BackgroundPictureShipsNextToTheProgram) {
+    const QString picture = QFileInfo(QStringLiteral(SCORE_MONITOR_BIN))
+                                .dir()
+                                .filePath(QStringLiteral("bmp/IntBG_MAX.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(picture));
+    EXPECT_LT(QFileInfo(picture).size(), 300 * 1024);
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 1024);
+    EXPECT_GE(image.height(), 768);
 }
