@@ -21,8 +21,8 @@ public:
     // Chosen by the main menu.
     QString workMode = QStringLiteral("OA_Keyin"); // "OA_Keyin" typing, "OA_CAI" office software
     QString family;                                // "Keyin" or "OA"
-    QString subMode;            // "Keyin_Train", "Keyin_Test", "OA_Train" or "OA_Test"
-    QString collectionCaption;  // "ZRB2003CAI成績收錄" while an OA collection is chosen
+    QString subMode;           // "Keyin_Train", "Keyin_Test", "OA_Train" or "OA_Test"
+    QString collectionCaption; // "ZRB2003CAI成績收錄" while an OA collection is chosen
 
     // True while typing test scores are collected, false for practice scores.
     bool testMode = true;

@@ -40,16 +40,16 @@ std::vector<Schema::Table> buildTables() {
     const QString uploadDay = QStringLiteral("UploadDay") + kDate;
     std::vector<Schema::Table> tables;
     tables.push_back({QStringLiteral("Survora"), survoraColumns()});
-    tables.push_back({QStringLiteral("Survora_Backup"),
-                      survoraColumns() << QStringLiteral("no INTEGER")});
     tables.push_back(
-        {QStringLiteral("Temp_Homescore"),
-         QStringList{selected} +
-             text({"ID", "StuName", "Topic", "Tno", "Keyin", "UseTime", "SubtractScore",
-                   "TotalChr", "RightChr", "ErrChr", "ErrPercen"}) +
-             QStringList{QStringLiteral("Average") + kNumber} + text({"TestDate", "ErWords"}) +
-             QStringList{uploadDay} + text({"LocalHostName", "ClassNameB"}) +
-             QStringList{QStringLiteral("ClassNum") + kNumber} + text({"ClassName"})});
+        {QStringLiteral("Survora_Backup"), survoraColumns() << QStringLiteral("no INTEGER")});
+    tables.push_back({QStringLiteral("Temp_Homescore"),
+                      QStringList{selected} +
+                          text({"ID", "StuName", "Topic", "Tno", "Keyin", "UseTime",
+                                "SubtractScore", "TotalChr", "RightChr", "ErrChr", "ErrPercen"}) +
+                          QStringList{QStringLiteral("Average") + kNumber} +
+                          text({"TestDate", "ErWords"}) + QStringList{uploadDay} +
+                          text({"LocalHostName", "ClassNameB"}) +
+                          QStringList{QStringLiteral("ClassNum") + kNumber} + text({"ClassName"})});
     tables.push_back({QStringLiteral("Temp_TestScore_Collection"),
                       QStringList{selected} +
                           text({"ID", "StuName", "TestNum", "Tno", "Keyin", "Score1", "Err1",
@@ -74,26 +74,27 @@ std::vector<Schema::Table> buildTables() {
                           QStringList{uploadDay} +
                           text({"ID", "localhostName", "ErWords1", "ErWords2", "Serial"})});
     tables.push_back({QStringLiteral("Chn_Homescore"),
-                      text({"Subject", "Tno", "ID", "StuName", "TotalChr", "ErrWord",
-                            "rightword", "errpercent"}) +
+                      text({"Subject", "Tno", "ID", "StuName", "TotalChr", "ErrWord", "rightword",
+                            "errpercent"}) +
                           QStringList{QStringLiteral("Average") + kNumber} +
                           text({"SubtractScore", "Keyin", "UseTime", "Topic", "TestDay"}) +
                           QStringList{uploadDay} + text({"Serial", "ErWords", "localhostName"})});
     tables.push_back({QStringLiteral("Personal_Collection"),
                       text({"ID", "StuName", "StuNum", "ClassName", "ClassNum", "Teacher", "Sex",
                             "Birthday", "Keyin", "Scode"})});
-    tables.push_back({QStringLiteral("RemotClassTable"),
-                      text({"ClassName", "Teacher", "IsVisable"}) +
-                          QStringList{QStringLiteral("CreateDate") + kDate,
-                                      QStringLiteral("MaxClass INTEGER")}});
+    tables.push_back(
+        {QStringLiteral("RemotClassTable"), text({"ClassName", "Teacher", "IsVisable"}) +
+                                                QStringList{QStringLiteral("CreateDate") + kDate,
+                                                            QStringLiteral("MaxClass INTEGER")}});
     tables.push_back({QStringLiteral("RemotTestNumTable"),
                       text({"TestNum", "Teacher", "IsVisable"}) +
                           QStringList{QStringLiteral("CreateDate") + kDate}});
     tables.push_back({QStringLiteral("teacherset"), text({"SchoolName", "SchoolScode"})});
     tables.push_back({QStringLiteral("KeyinCode"), text({"keyinname", "keyincode"})});
-    tables.push_back({QStringLiteral("OAGRP"),
-                      QStringList{selected} + text({"Caption", "FileNum", "FileNo", "Score", "AP"}) +
-                          QStringList{QStringLiteral("AddDate") + kDate}});
+    tables.push_back(
+        {QStringLiteral("OAGRP"), QStringList{selected} +
+                                      text({"Caption", "FileNum", "FileNo", "Score", "AP"}) +
+                                      QStringList{QStringLiteral("AddDate") + kDate}});
     tables.push_back({QStringLiteral("AllDetial"), text({"題號", "FileNum", "題目標題"})});
     return tables;
 }
@@ -190,7 +191,8 @@ bool Schema::migrate(QSqlDatabase& db, QString* error) {
         return false;
     }
     if (current > kVersion) {
-        *error = QStringLiteral("資料庫版本 %1 比本程式新（%2），請更新程式").arg(current).arg(kVersion);
+        *error =
+            QStringLiteral("資料庫版本 %1 比本程式新（%2），請更新程式").arg(current).arg(kVersion);
         return false;
     }
     if (current == kVersion)

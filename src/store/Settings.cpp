@@ -19,8 +19,7 @@ bool readInt(const QSettings& ini, const QString& key, qint64 low, qint64 high, 
     const qint64 parsed = ini.value(key).toString().trimmed().toLongLong(&ok);
     if (!ok || parsed < low || parsed > high) {
         *error = QStringLiteral("設定檔 %1 的 %2 值「%3」不正確，必須是 %4 到 %5 的整數")
-                     .arg(QString::fromLatin1(Settings::kFileName), key,
-                          ini.value(key).toString())
+                     .arg(QString::fromLatin1(Settings::kFileName), key, ini.value(key).toString())
                      .arg(low)
                      .arg(high);
         return false;

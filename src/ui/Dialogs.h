@@ -17,7 +17,8 @@ public:
     // A message with an OK button.
     virtual void message(const QString& text, const QString& title, Icon icon) = 0;
     // A Yes/No question; true for Yes.
-    virtual bool question(const QString& text, const QString& title, Icon icon = Icon::Question) = 0;
+    virtual bool question(const QString& text, const QString& title,
+                          Icon icon = Icon::Question) = 0;
     // A line of text; nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString& prompt, const QString& title,
                                              const QString& initial = QString()) = 0;
