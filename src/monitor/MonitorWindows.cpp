@@ -1,7 +1,12 @@
 #include "MonitorWindows.h"
 
+#include "MonitorWindow.h"
 #include "shell/AppContext.h"
 #include "shell/WindowRegistry.h"
 #include "ui/Dialogs.h"
 
-void registerMonitorWindows(WindowRegistry&, AppContext&, Dialogs&) {}
+void registerMonitorWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs) {
+    registry.add(QStringLiteral("monitor"), [&context, &dialogs](QWidget* parent) -> QWidget* {
+        return new MonitorWindow(context, dialogs, parent);
+    });
+}

@@ -1,0 +1,111 @@
+#include "ControlCommands.h"
+
+#include "ClassListCache.h"
+#include "ControlMessage.h"
+#include "ScoreFiling.h"
+#include "shell/AppContext.h"
+#include "StudentPcTable.h"
+#include "StudentRegister.h"
+
+namespace {
+const QString kReadyForTest = QStringLiteral("準備進行測驗一");
+} // namespace
+
+ControlCommands::ControlCommands(AppContext& context, StudentPcTable& pcs, ScoreFiling& scores,
+                                 StudentRegister& students, ClassListCache& classes)
+    : m_context(context), m_pcs(pcs), m_scores(scores), m_students(students), m_classes(classes) {}
+
+CommandOutcome ControlCommands::handle(const QString& ip, const QString& text) {
+    CommandOutcome outcome;
+    try {
+        dispatch(ip, text, outcome);
+    } catch (const ProtocolFailure& failure) {
+        outcome = CommandOutcome{};
+        outcome.failure = failure;
+    }
+    return outcome;
+}
+
+QString ControlCommands::schoolNameReply() const {
+    if (m_context.schoolName.isEmpty() || m_context.schoolCode.isEmpty())
+        return QStringLiteral("[SchoolName] Nothing,Nothing");
+    return QStringLiteral("[SchoolName] ") + m_context.schoolName + QLatin1Char(',') +
+           m_context.schoolCode;
+}
+
+void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOutcome& outcome) {
+    const ControlMessage message = ControlMessage::parse(text);
+    switch (message.command) {
+    case ControlCommand::CheckUserExit:
+        outcome.replies << (m_pcs.contains(ip)
+                                ? QStringLiteral("[CheckUserExit=True] ,監控到學生資料")
+                                : QStringLiteral("[CheckUserExit=False] ,監控不到學生資料"));
+        break;
+    case ControlCommand::EnterMode: {
+        const QStringList fields = message.fields(QLatin1Char(','), 11);
+        m_students.registerStudent(fields);
+        outcome.tag = fields[2] + QLatin1Char(',') + fields[4];
+        outcome.replies << QStringLiteral("[EnterSeccess] ") +
+                               m_classes.text(m_context.currentUser);
+        break;
+    }
+    case ControlCommand::ClientReadytoSendScore: {
+        const bool clientTest =
+            ControlMessage::truth(message.fields(QLatin1Char(','), 2)[1], message.keyword);
+        if (clientTest == m_context.testMode)
+            outcome.replies << QStringLiteral("[ServerAllowSendScore] 允許學生開始傳送");
+        else
+            outcome.replies << QStringLiteral("[ServerNotAllowSendScore] ") +
+                                   (clientTest
+                                        ? QStringLiteral("教師端收錄練習成績，並非測驗成績")
+                                        : QStringLiteral("教師端收錄測驗成績，並非練習成績"));
+        break;
+    }
+    case ControlCommand::ScoreSendFromClient: {
+        const ScoreFiling::Result result = m_scores.file(ip, message.parameters);
+        outcome.pcTableChanged = result.pcTableChanged;
+        outcome.replies << result.reply;
+        break;
+    }
+    case ControlCommand::FileSendedSucess:
+        outcome.pcTableChanged = m_pcs.setFileSended(ip);
+        break;
+    case ControlCommand::ClientRecivedFiled:
+        outcome.pcTableChanged = m_pcs.setMemo(ip, message.parameters);
+        break;
+    case ControlCommand::UpdateState: {
+        // Exactly two fields, otherwise the report is ignored.
+        const QStringList fields = message.parameters.split(QLatin1Char(','));
+        if (fields.size() == 2)
+            outcome.pcTableChanged = m_pcs.updateState(ip, fields[0], fields[1]);
+        break;
+    }
+    case ControlCommand::AskSchoolCod:
+        outcome.replies << schoolNameReply();
+        break;
+    case ControlCommand::DisableZYSuccess:
+        outcome.pcTableChanged =
+            m_pcs.setDisableZy(ip, ControlMessage::truth(message.parameters, message.keyword));
+        break;
+    case ControlCommand::SubtractScoreSuccess: {
+        const QString value = message.parameters.trimmed();
+        ControlMessage::number(value, message.keyword);
+        outcome.pcTableChanged = m_pcs.setSubtractScore(ip, value);
+        break;
+    }
+    case ControlCommand::ClientSystemSet: {
+        const QStringList fields = message.fields(QLatin1Char(','), 6);
+        outcome.pcTableChanged = m_pcs.registerPc(ip, fields);
+        if (fields[3] == kReadyForTest)
+            outcome.replies << QStringLiteral("[] ") + m_context.schoolName + QLatin1Char(',') +
+                                   m_context.schoolCode;
+        break;
+    }
+    case ControlCommand::Quit:
+        outcome.closeConnection = true;
+        break;
+    case ControlCommand::EndSendScore:
+    case ControlCommand::Unknown:
+        break;
+    }
+}

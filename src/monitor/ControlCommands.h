@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ProtocolFailure.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppContext;
+class ClassListCache;
+class ScoreFiling;
+class StudentPcTable;
+class StudentRegister;
+
+// What the server does after one message was handled.
+struct CommandOutcome {
+    QStringList replies;        // written back on the same connection, in order
+    std::optional<QString> tag; // new tag of the connection ("name,seat")
+    bool closeConnection = false;
+    bool pcTableChanged = false;
+    std::optional<ProtocolFailure> failure; // set: nothing is replied, the failure path runs
+};
+
+// The student-to-console command catalogue of the control channel: acts on one decoded message
+// from the PC at `ip` and says what to answer. Knows nothing of sockets.
+class ControlCommands {
+public:
+    ControlCommands(AppContext& context, StudentPcTable& pcs, ScoreFiling& scores,
+                    StudentRegister& students, ClassListCache& classes);
+
+    CommandOutcome handle(const QString& ip, const QString& text);
+
+    // "[SchoolName] " + name + "," + code, or "[SchoolName] Nothing,Nothing" when one is empty.
+    QString schoolNameReply() const;
+
+private:
+    void dispatch(const QString& ip, const QString& text, CommandOutcome& outcome);
+
+    AppContext& m_context;
+    StudentPcTable& m_pcs;
+    ScoreFiling& m_scores;
+    StudentRegister& m_students;
+    ClassListCache& m_classes;
+};

@@ -1,0 +1,269 @@
+#include "ControlServer.h"
+
+#include "ControlConnection.h"
+#include "ListenFailure.h"
+#include "shell/AppContext.h"
+#include "ui/Dialogs.h"
+
+#include <sys/resource.h>
+
+namespace {
+constexpr int kBacklog = 1024;
+constexpr int kHousekeepingMs = 1000;
+const QString kConnectionMode = QStringLiteral("[ConnectionMode] Survora");
+const QString kNoRemark = QStringLiteral("無");
+
+// A classroom of PCs needs more sockets than a desktop session's default limit of open files.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+} // namespace
+
+ControlServer::ControlServer(AppContext& context, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), m_context(context), m_dialogs(dialogs), m_log(context.settings.dataDir),
+      m_codec(std::make_shared<TextCodec>(context.settings.encoding)), m_pcs(m_statements),
+      m_students(m_statements), m_classes(m_statements), m_scores(context, m_statements, m_pcs),
+      m_commands(context, m_pcs, m_scores, m_students, m_classes), m_files(m_log) {
+    m_listener.setListenBacklogSize(kBacklog);
+    m_listener.setMaxPendingConnections(kBacklog);
+    connect(&m_listener, &QTcpServer::newConnection, this, &ControlServer::acceptPending);
+    connect(&m_listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        m_log.write(QStringLiteral("Wsk1_Error_Error"), m_listener.errorString(),
+                    QStringLiteral("0"), kNoRemark);
+    });
+    m_housekeeping.setInterval(kHousekeepingMs);
+    connect(&m_housekeeping, &QTimer::timeout, this, &ControlServer::housekeeping);
+}
+
+ControlServer::~ControlServer() {
+    // Close the connections while the server is whole: closing must not call back into it.
+    for (ControlConnection* element : std::as_const(m_elements)) {
+        if (element) {
+            element->close();
+            delete element;
+        }
+    }
+}
+
+bool ControlServer::start() {
+    raiseOpenFileLimit();
+    m_started = true;
+    try {
+        m_pcs.clear();
+    } catch (const ProtocolFailure& failure) {
+        m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),
+                    kNoRemark);
+    }
+    emit pcTableChanged();
+    const bool controlOk = listenControl();
+    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    QString errorString;
+    if (!m_files.listen(m_address, m_context.settings.filesPort, &error, &errorString))
+        m_dialogs.critical(ListenFailure::text(m_context.settings.filesPort,
+                                               QStringLiteral("ports/files"), error, errorString));
+    m_housekeeping.start();
+    return controlOk;
+}
+
+bool ControlServer::listenControl() {
+    const quint16 port = m_context.settings.controlPort;
+    if (!m_listener.listen(m_address, port)) {
+        m_dialogs.critical(ListenFailure::text(port, QStringLiteral("ports/control"),
+                                               m_listener.serverError(), m_listener.errorString()));
+        return false;
+    }
+    // An ephemeral port stays the same when the listener has to listen again.
+    m_port = m_listener.serverPort();
+    return true;
+}
+
+void ControlServer::keepListening() {
+    // Also retried when the first listen failed: once the teacher frees the port, the console
+    // starts listening by itself.
+    if (m_started && !m_listener.isListening() &&
+        m_listener.listen(m_address, m_port != 0 ? m_port : m_context.settings.controlPort))
+        m_port = m_listener.serverPort();
+    m_files.keepListening();
+}
+
+QList<ControlServer::ElementInfo> ControlServer::elements() const {
+    QList<ElementInfo> list;
+    for (int index = 1; index < m_elements.size(); ++index) {
+        const ControlConnection* element = m_elements[index];
+        list.append(
+            {index, element->state(), element->peerIp(), element->peerPort(), element->tag()});
+    }
+    return list;
+}
+
+bool ControlServer::isConnected(const QString& ip) const {
+    for (const ControlConnection* element : m_elements) {
+        if (element && element->state() == ElementState::Connected && element->peerIp() == ip)
+            return true;
+    }
+    return false;
+}
+
+int ControlServer::connectedCount() const {
+    int count = 0;
+    for (const ControlConnection* element : m_elements)
+        count += element && element->state() == ElementState::Connected ? 1 : 0;
+    return count;
+}
+
+int ControlServer::sendToAddress(const QString& ip, const QString& text) {
+    int sent = 0;
+    for (ControlConnection* element : std::as_const(m_elements)) {
+        if (element && element->state() == ElementState::Connected && element->peerIp() == ip) {
+            send(element, text);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+void ControlServer::resetConnections() {
+    try {
+        m_pcs.clear();
+    } catch (const ProtocolFailure& failure) {
+        m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),
+                    kNoRemark);
+    }
+    for (ControlConnection* element : std::as_const(m_elements)) {
+        if (element)
+            endElement(element, false);
+    }
+    keepListening();
+    emit pcTableChanged();
+}
+
+void ControlServer::setPaused(bool paused) {
+    m_paused = paused;
+    if (!paused)
+        acceptPending();
+}
+
+StatusCounters ControlServer::counters() {
+    StatusCounters counters;
+    counters.connected = connectedCount();
+    try {
+        const StudentPcTable::Counts counts = m_pcs.counts();
+        counters.listed = counts.rows;
+        counters.handedIn = counts.handedIn;
+    } catch (const ProtocolFailure&) {
+        // The counters show what is known; the next tick tries again.
+    }
+    counters.testRoster = m_testRoster;
+    counters.practiceRoster = m_practiceRoster;
+    return counters;
+}
+
+void ControlServer::acceptPending() {
+    if (m_paused) {
+        // Left pending: the request is answered once the teacher resumes.
+        if (m_listener.hasPendingConnections())
+            emit connectionWaiting();
+        return;
+    }
+    while (QTcpSocket* socket = m_listener.nextPendingConnection())
+        accept(socket);
+}
+
+void ControlServer::accept(QTcpSocket* socket) {
+    const int index =
+        SocketElements::nextIndex(static_cast<int>(m_elements.size()) - 1, [this](int i) {
+            return m_elements[i]->state() == ElementState::Closed;
+        });
+    if (index == m_elements.size()) {
+        auto* element = new ControlConnection(index, m_context.settings.settleMs,
+                                              m_context.settings.bufferCap, this);
+        connect(element, &ControlConnection::messageReceived, this, &ControlServer::onMessage);
+        connect(element, &ControlConnection::peerClosed, this, &ControlServer::onPeerClosed);
+        connect(element, &ControlConnection::socketFailed, this, &ControlServer::onSocketFailed);
+        connect(element, &ControlConnection::bufferOverflowed, this,
+                &ControlServer::onBufferOverflow);
+        m_elements.append(element);
+    }
+    ControlConnection* element = m_elements[index];
+    element->attach(socket);
+    send(element, kConnectionMode);
+}
+
+void ControlServer::send(ControlConnection* element, const QString& text) {
+    element->send(m_codec->encode(text));
+}
+
+void ControlServer::onMessage(ControlConnection* element, const QByteArray& message) {
+    if (m_paused) {
+        emit messageIgnored(element->index());
+        return;
+    }
+    const CommandOutcome outcome = m_commands.handle(element->peerIp(), m_codec->decode(message));
+    if (outcome.failure) {
+        fail(element, *outcome.failure);
+        return;
+    }
+    if (outcome.tag)
+        element->setTag(*outcome.tag);
+    for (const QString& reply : outcome.replies)
+        send(element, reply);
+    if (outcome.pcTableChanged)
+        emit pcTableChanged();
+    if (outcome.closeConnection)
+        endElement(element, true);
+}
+
+void ControlServer::onPeerClosed(ControlConnection* element) {
+    endElement(element, true);
+}
+
+void ControlServer::onSocketFailed(ControlConnection* element, const QString& description) {
+    m_log.write(QStringLiteral("Wsk1_Error_Error"), description, QStringLiteral("0"), kNoRemark);
+    endElement(element, true);
+    keepListening();
+}
+
+void ControlServer::onBufferOverflow(ControlConnection* element, qint64 bytes) {
+    fail(element, {ProtocolFailure::BufferOverflow,
+                   QStringLiteral("接收緩衝區已有 %1 位元組仍未形成訊息，超過上限 %2")
+                       .arg(bytes)
+                       .arg(m_context.settings.bufferCap)});
+}
+
+void ControlServer::fail(ControlConnection* element, const ProtocolFailure& failure) {
+    m_log.write(QStringLiteral("Wsk1_DataArrival_Err"), failure.reason,
+                QString::number(failure.code), kNoRemark);
+    endElement(element, true);
+    keepListening();
+}
+
+void ControlServer::endElement(ControlConnection* element, bool pcGone) {
+    if (element->state() == ElementState::Closed)
+        return;
+    const QString ip = element->peerIp();
+    element->close();
+    if (pcGone) {
+        try {
+            if (m_pcs.disconnect(ip, m_context.testMode))
+                emit pcTableChanged();
+        } catch (const ProtocolFailure& failure) {
+            m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),
+                        kNoRemark);
+        }
+    }
+    emit elementClosed(element->index());
+}
+
+void ControlServer::housekeeping() {
+    keepListening();
+    for (ControlConnection* element : std::as_const(m_elements)) {
+        if (element &&
+            (element->state() == ElementState::Closing || element->state() == ElementState::Error))
+            endElement(element, true);
+    }
+    emit countersChanged(counters());
+}

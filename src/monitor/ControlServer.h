@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ClassListCache.h"
+#include "ControlCommands.h"
+#include "FileTransferServer.h"
+#include "PreparedStatements.h"
+#include "ScoreFiling.h"
+#include "SocketElements.h"
+#include "StatusCounters.h"
+#include "store/ErrorLog.h"
+#include "store/TextCodec.h"
+#include "StudentPcTable.h"
+#include "StudentRegister.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <memory>
+
+class AppContext;
+class ControlConnection;
+class Dialogs;
+
+// The monitoring console's server: the control socket array every student PC talks to
+// (element 0 listens on the control port, elements 1, 2, ... are the PCs), the file socket, the
+// pause flag, the housekeeping timer and the failure path. Messages are framed per connection,
+// decoded with the wire encoding and handed to the command catalogue; the student PC table is
+// kept up to date and `pcTableChanged` tells the views.
+class ControlServer : public QObject {
+    Q_OBJECT
+public:
+    struct ElementInfo {
+        int index = 0;
+        ElementState state = ElementState::Closed;
+        QString peerIp;
+        quint16 peerPort = 0;
+        QString tag; // "name,seat" after the student logged in
+    };
+
+    ControlServer(AppContext& context, Dialogs& dialogs, QObject* parent = nullptr);
+    ~ControlServer() override;
+
+    // Every interface unless set (tests use 127.0.0.1).
+    void setListenAddress(const QHostAddress& address) { m_address = address; }
+    // The window's load: empties the student PC table, listens on the control and the file port
+    // and starts the housekeeping. A port that cannot be listened on is explained to the
+    // teacher; false when the control port failed.
+    bool start();
+    bool isListening() const { return m_listener.isListening(); }
+    quint16 controlPort() const { return m_port; }
+    FileTransferServer& files() { return m_files; }
+    const TextCodec& wireCodec() const { return *m_codec; }
+    std::shared_ptr<const TextCodec> sharedWireCodec() const { return m_codec; }
+    StudentPcTable& pcTable() { return m_pcs; }
+
+    // Elements 1..highest, closed ones included.
+    QList<ElementInfo> elements() const;
+    bool isConnected(const QString& ip) const;
+    int connectedCount() const;
+    // Writes `text` on every connected element whose peer has that address; returns how many.
+    int sendToAddress(const QString& ip, const QString& text);
+    // The teacher's reset: empties the student PC table, closes every student connection and
+    // makes sure the listener listens. The PCs reconnect and register anew.
+    void resetConnections();
+
+    // While paused, connection requests wait unanswered (they are accepted after resuming) and
+    // messages that arrive are ignored.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
+
+    void setTestRoster(int size) { m_testRoster = size; }
+    void setPracticeRoster(int size) { m_practiceRoster = size; }
+    StatusCounters counters();
+    // The housekeeping and counter interval (1000 ms unless the teacher changes it).
+    void setHousekeepingInterval(int ms) { m_housekeeping.setInterval(ms); }
+    // The class list sent at login is read again at the next login.
+    void invalidateClassList() { m_classes.invalidate(); }
+
+signals:
+    void pcTableChanged();
+    void countersChanged(const StatusCounters& counters);
+    // A connection request arrived while paused; it waits until resume.
+    void connectionWaiting();
+    void messageIgnored(int index);
+    void elementClosed(int index);
+
+private:
+    bool listenControl();
+    void keepListening();
+    void acceptPending();
+    void accept(QTcpSocket* socket);
+    void onMessage(ControlConnection* element, const QByteArray& message);
+    void onPeerClosed(ControlConnection* element);
+    void onSocketFailed(ControlConnection* element, const QString& description);
+    void onBufferOverflow(ControlConnection* element, qint64 bytes);
+    void fail(ControlConnection* element, const ProtocolFailure& failure);
+    // Closes the element; `pcGone` applies the disconnect rule to its student PC row.
+    void endElement(ControlConnection* element, bool pcGone);
+    void housekeeping();
+    void send(ControlConnection* element, const QString& text);
+
+    AppContext& m_context;
+    Dialogs& m_dialogs;
+    ErrorLog m_log;
+    std::shared_ptr<const TextCodec> m_codec;
+    PreparedStatements m_statements;
+    StudentPcTable m_pcs;
+    StudentRegister m_students;
+    ClassListCache m_classes;
+    ScoreFiling m_scores;
+    ControlCommands m_commands;
+    QTcpServer m_listener;
+    FileTransferServer m_files;
+    QList<ControlConnection*> m_elements{nullptr}; // element 0 stands for the listener
+    QTimer m_housekeeping;
+    QHostAddress m_address = QHostAddress::Any;
+    quint16 m_port = 0;
+    bool m_started = false;
+    bool m_paused = false;
+    int m_testRoster = 0;
+    int m_practiceRoster = 0;
+};

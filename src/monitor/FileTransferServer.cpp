@@ -1,0 +1,99 @@
+#include "FileTransferServer.h"
+
+namespace {
+constexpr int kBacklog = 1024;
+}
+
+FileTransferServer::FileTransferServer(ErrorLog log, QObject* parent)
+    : QObject(parent), m_log(std::move(log)) {
+    m_listener.setListenBacklogSize(kBacklog);
+    connect(&m_listener, &QTcpServer::newConnection, this, &FileTransferServer::acceptPending);
+}
+
+FileTransferServer::~FileTransferServer() {
+    closeAll();
+}
+
+bool FileTransferServer::listen(const QHostAddress& address, quint16 port,
+                                QAbstractSocket::SocketError* error, QString* errorString) {
+    m_address = address;
+    m_wantedPort = port;
+    m_started = true;
+    if (!m_listener.listen(address, port)) {
+        *error = m_listener.serverError();
+        *errorString = m_listener.errorString();
+        return false;
+    }
+    // An ephemeral port stays the same when the listener has to listen again.
+    m_port = m_listener.serverPort();
+    return true;
+}
+
+void FileTransferServer::keepListening() {
+    // Also retried when the first listen failed, so freeing the port is enough.
+    if (m_started && !m_listener.isListening() &&
+        m_listener.listen(m_address, m_port != 0 ? m_port : m_wantedPort))
+        m_port = m_listener.serverPort();
+}
+
+int FileTransferServer::connectedCount() const {
+    int count = 0;
+    for (int index = 1; index < m_elements.size(); ++index)
+        count += state(index) == ElementState::Connected ? 1 : 0;
+    return count;
+}
+
+ElementState FileTransferServer::state(int index) const {
+    if (index <= 0 || index >= m_elements.size() || !m_elements[index])
+        return ElementState::Closed;
+    return m_elements[index]->state() == QAbstractSocket::ConnectedState ? ElementState::Connected
+                                                                         : ElementState::Error;
+}
+
+void FileTransferServer::closeAll() {
+    for (int index = 1; index < m_elements.size(); ++index)
+        closeElement(index);
+}
+
+void FileTransferServer::acceptPending() {
+    while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        const int index = SocketElements::nextIndex(static_cast<int>(m_elements.size()) - 1,
+                                                    [this](int i) { return !m_elements[i]; });
+        if (index == m_elements.size())
+            m_elements.append(nullptr);
+        m_elements[index] = socket;
+        socket->setParent(this);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(socket, &QTcpSocket::readyRead, this, [this, index] { arrival(index); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, index] { closeElement(index); });
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [this, index](QAbstractSocket::SocketError error) {
+                    if (error != QAbstractSocket::RemoteHostClosedError)
+                        onError(index);
+                });
+    }
+}
+
+void FileTransferServer::arrival(int index) {
+    // The return of result files (file name, blocks of 1023 bytes, score record) is spoken
+    // here; until then what arrives is read and dropped so the buffer cannot grow.
+    m_elements[index]->readAll();
+}
+
+void FileTransferServer::closeElement(int index) {
+    QTcpSocket* socket = m_elements[index];
+    if (!socket)
+        return;
+    m_elements[index] = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void FileTransferServer::onError(int index) {
+    const QString description = m_elements[index] ? m_elements[index]->errorString() : QString();
+    closeElement(index);
+    keepListening();
+    m_log.write(QStringLiteral("Wsk2_Error_Error"), description, QStringLiteral("0"),
+                QStringLiteral("無"));
+}

@@ -1,0 +1,254 @@
+#include "ScoreFiling.h"
+
+#include "ControlMessage.h"
+#include "PreparedStatements.h"
+#include "ProtocolFailure.h"
+#include "shell/AppContext.h"
+#include "StudentPcTable.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+namespace {
+enum class Value {
+    Text,         // the field as sent
+    Number,       // must be a number; stored as one
+    NumberOrZero, // the field when it is a number, else "0"
+    Now,          // the console's date and time of receipt
+};
+
+struct Column {
+    const char* name;
+    int field;
+    Value value = Value::Text;
+};
+
+// Where each field of one kind of record goes. The key columns find the student's earlier row.
+struct Layout {
+    const char* table;
+    int fieldCount;
+    std::vector<Column> columns;
+    std::vector<Column> key;
+    bool typing;
+    bool test;
+
+    QString updateSql() const {
+        QStringList set{QStringLiteral("Selected = 0")};
+        for (const Column& column : columns)
+            set << QStringLiteral("%1 = ?").arg(QLatin1String(column.name));
+        QStringList where;
+        for (const Column& column : key)
+            where << QStringLiteral("%1 = ?").arg(QLatin1String(column.name));
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(QLatin1String(table), set.join(QStringLiteral(", ")),
+                 where.join(QStringLiteral(" AND ")));
+    }
+
+    QString insertSql() const {
+        QStringList names{QStringLiteral("Selected")};
+        QStringList marks{QStringLiteral("0")};
+        for (const Column& column : columns) {
+            names << QLatin1String(column.name);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
+                 marks.join(QStringLiteral(", ")));
+    }
+};
+
+const Layout kTypingPractice{"Temp_Homescore",
+                             21,
+                             {{"ID", 2},
+                              {"StuName", 3},
+                              {"Topic", 4},
+                              {"Tno", 5},
+                              {"Keyin", 6},
+                              {"UseTime", 7},
+                              {"SubtractScore", 9},
+                              {"TotalChr", 10},
+                              {"RightChr", 12},
+                              {"ErrChr", 13},
+                              {"ErrPercen", 14},
+                              {"Average", 15, Value::Number},
+                              {"TestDate", 11},
+                              {"ErWords", 16},
+                              {"UploadDay", -1, Value::Now},
+                              {"LocalHostName", 17},
+                              {"ClassNameB", 18},
+                              {"ClassNum", 19, Value::Number},
+                              {"ClassName", 20}},
+                             {{"ID", 2}, {"Tno", 5}, {"LocalHostName", 17}},
+                             true,
+                             false};
+
+const Layout kTypingTest{"Temp_TestScore_Collection",
+                         19,
+                         {{"ID", 2},
+                          {"StuName", 3},
+                          {"TestNum", 4},
+                          {"Tno", 5},
+                          {"Keyin", 6},
+                          {"Score1", 7},
+                          {"Err1", 8},
+                          {"Score2", 9},
+                          {"Err2", 10},
+                          {"TestDay", 11},
+                          {"Score", 12, Value::Number},
+                          {"Err", 13},
+                          {"SubtractScore", 14, Value::NumberOrZero},
+                          {"ErWords1", 15},
+                          {"Erwords2", 16},
+                          {"UploadDay", -1, Value::Now},
+                          {"LocalHostName", 17},
+                          {"TestNumB", 18}},
+                         {{"ID", 2}, {"Tno", 5}, {"LocalHostName", 17}},
+                         true,
+                         true};
+
+const Layout kOaPractice{"Temp_STD_SCORE_Collection",
+                         13,
+                         {{"ID", 2},
+                          {"StuName", 3},
+                          {"AP", 4},
+                          {"FileNum", 5},
+                          {"FinalScore", 6},
+                          {"SourceScore", 7},
+                          {"TotalScore", 8},
+                          {"Topic", 9},
+                          {"TestDay", 11},
+                          {"UploadDay", -1, Value::Now},
+                          {"LocalHostName", 10},
+                          {"ClassNameB", 12}},
+                         {{"ID", 2}, {"LocalHostName", 10}, {"TestDay", 11}},
+                         false,
+                         false};
+
+const Layout kOaTest{"Temp_STD_TestScore_Collection",
+                     14,
+                     {{"ID", 2},
+                      {"StuName", 3},
+                      {"AP", 4},
+                      {"TopicNum", 5},
+                      {"FileNum", 6},
+                      {"FinalScore", 7},
+                      {"SourceScore", 8},
+                      {"TotalScore", 9},
+                      {"Score", 10},
+                      {"TestDay", 11},
+                      {"UploadDay", -1, Value::Now},
+                      {"LocalHostName", 12},
+                      {"ClassNameB", 13}},
+                     {{"ID", 2}, {"LocalHostName", 12}, {"TestDay", 11}},
+                     false,
+                     true};
+
+const QString kTypingMode = QStringLiteral("OA_Keyin");
+const QString kOaMode = QStringLiteral("OA_CAI");
+
+bool kindIs(const QString& kind, const char* expected) {
+    return kind.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+}
+
+// The layout of the collection now running, when the record's kind belongs to it. Typing
+// records follow the console's collection flag whatever their label says; the
+// ClientReadytoSendScore handshake keeps practice and test apart.
+const Layout* layoutFor(const AppContext& context, const QString& kind) {
+    if (context.workMode == kTypingMode) {
+        if (!kindIs(kind, "TrainScore") && !kindIs(kind, "TestScore"))
+            return nullptr;
+        return context.testMode ? &kTypingTest : &kTypingPractice;
+    }
+    if (context.workMode == kOaMode) {
+        if (context.subMode == QLatin1String("OA_Train") && kindIs(kind, "TrainScore"))
+            return &kOaPractice;
+        if (context.subMode == QLatin1String("OA_Test") && kindIs(kind, "NetWorkScore"))
+            return &kOaTest;
+    }
+    return nullptr;
+}
+
+QVariant valueOf(const Column& column, const QStringList& fields, const QString& now) {
+    switch (column.value) {
+    case Value::Now:
+        return now;
+    case Value::Number:
+        return ControlMessage::number(fields[column.field], QLatin1String(column.name));
+    case Value::NumberOrZero:
+        return ControlMessage::isNumber(fields[column.field]) ? fields[column.field]
+                                                              : QStringLiteral("0");
+    case Value::Text:
+        break;
+    }
+    // Never bind a null string: an empty field is stored as an empty text.
+    return fields[column.field].isNull() ? QStringLiteral("") : fields[column.field];
+}
+} // namespace
+
+ScoreFiling::ScoreFiling(const AppContext& context, PreparedStatements& statements,
+                         StudentPcTable& pcs)
+    : m_context(context), m_statements(statements), m_pcs(pcs) {}
+
+QString ScoreFiling::refusal(const QString& workMode) {
+    if (workMode == kOaMode)
+        return QStringLiteral(
+            "[ErrSendMode] 傳送成績錯誤，目前教師僅收集ZAZID成績，請繳交此類成績");
+    if (workMode == kTypingMode)
+        return QStringLiteral(
+            "[ErrSendMode] 傳送成績錯誤，目前教師僅收集輸入類成績，請繳交此類成績");
+    return QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集「") + workMode +
+           QStringLiteral(" 」成績") + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("教師端無法判別學生電腦傳送的成績類別");
+}
+
+ScoreFiling::Result ScoreFiling::file(const QString& ip, const QString& record) {
+    const QStringList fields = record.split(QLatin1Char('|'));
+    if (fields[0] != m_context.workMode)
+        return {refusal(m_context.workMode), false};
+    if (fields.size() < 2)
+        throw ProtocolFailure{ProtocolFailure::TooFewFields,
+                              QStringLiteral("成績資料只有 %1 個欄位").arg(fields.size())};
+    const Layout* layout = layoutFor(m_context, fields[1]);
+    if (!layout)
+        return {refusal(m_context.workMode), false};
+    if (fields.size() < layout->fieldCount)
+        throw ProtocolFailure{ProtocolFailure::TooFewFields,
+                              QStringLiteral("%1 成績資料需要 %2 個欄位，收到 %3 個")
+                                  .arg(fields[1])
+                                  .arg(layout->fieldCount)
+                                  .arg(fields.size())};
+
+    // Every value is checked before anything is written.
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVariantList columnValues;
+    for (const Column& column : layout->columns)
+        columnValues << valueOf(column, fields, now);
+    QVariantList keyValues;
+    for (const Column& column : layout->key)
+        keyValues << valueOf(column, fields, now);
+    const int scoreField = layout->test ? 12 : 15;
+    const int errField = layout->test ? 13 : 14;
+    double markScore = 0;
+    double markErr = 0;
+    if (layout->typing) {
+        markScore = ControlMessage::number(fields[scoreField], QStringLiteral("score"));
+        markErr = ControlMessage::number(fields[errField], QStringLiteral("Err"));
+    }
+
+    m_statements.begin();
+    try {
+        if (m_statements.exec(layout->updateSql(), columnValues + keyValues) == 0)
+            m_statements.exec(layout->insertSql(), columnValues);
+        if (layout->typing && layout->test)
+            m_pcs.markTestScore(ip, markScore, markErr, fields[4], fields[2], fields[5]);
+        else if (layout->typing)
+            m_pcs.markPracticeScore(ip, markScore, markErr);
+        m_statements.commit();
+    } catch (...) {
+        m_statements.rollback();
+        throw;
+    }
+    return {receivedReply(), layout->typing};
+}

@@ -1,0 +1,22 @@
+#include "StudentRegister.h"
+
+#include "PreparedStatements.h"
+
+StudentRegister::StudentRegister(PreparedStatements& statements) : m_statements(statements) {}
+
+void StudentRegister::registerStudent(const QStringList& fields) {
+    const QVariantList details{fields[3], fields[4], fields[5], fields[6],
+                               fields[7], fields[8], fields[9], fields[10]};
+    const int updated = m_statements.exec(
+        QStringLiteral("UPDATE Personal_Collection SET ClassName = ?, ClassNum = ?, StuNum = ?, "
+                       "Teacher = ?, Sex = ?, Birthday = ?, Keyin = ?, Scode = ? "
+                       "WHERE ID = ? AND StuName = ?"),
+        details + QVariantList{fields[1], fields[2]});
+    if (updated == 0) {
+        m_statements.exec(
+            QStringLiteral("INSERT INTO Personal_Collection (ID, StuName, ClassName, ClassNum, "
+                           "StuNum, Teacher, Sex, Birthday, Keyin, Scode) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QVariantList{fields[1], fields[2]} + details);
+    }
+}

@@ -1,0 +1,80 @@
+#include "SurvoraModel.h"
+
+#include "store/Database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+enum class Look { Text, Centered, Truth };
+
+struct ColumnLook {
+    const char* name;
+    const char* caption;
+    int width;
+    Look look;
+};
+
+const ColumnLook kColumns[] = {
+    {"Selected", "選取", 44, Look::Truth},       {"StuName", "姓名", 90, Look::Text},
+    {"ClassNum", "座號", 48, Look::Centered},    {"LocalHostName", "電腦名稱", 110, Look::Text},
+    {"IP_ADD", "IP 位址", 110, Look::Text},      {"DisableZY", "禁用注音", 64, Look::Truth},
+    {"IsLinking", "連線中", 56, Look::Truth},    {"SubtractScore", "扣分標準", 64, Look::Centered},
+    {"NowModule", "目前狀態", 130, Look::Text},  {"memos", "備註", 120, Look::Text},
+    {"score", "成績", 56, Look::Centered},       {"Err", "錯誤", 48, Look::Centered},
+    {"TestNum", "場次座號", 72, Look::Centered}, {"ID", "身分證字號", 100, Look::Text},
+    {"Tno", "試卷編號", 90, Look::Text},         {"FileSended", "檔案已繳", 64, Look::Truth},
+};
+
+const ColumnLook* lookOf(const QString& column) {
+    for (const ColumnLook& look : kColumns) {
+        if (column.compare(QLatin1String(look.name), Qt::CaseInsensitive) == 0)
+            return &look;
+    }
+    return nullptr;
+}
+} // namespace
+
+SurvoraModel::SurvoraModel(QObject* parent) : QSqlQueryModel(parent) {}
+
+void SurvoraModel::refresh() {
+    setQuery(QSqlQuery(QStringLiteral("select * from survora order by TestNum"),
+                       Database::connection()));
+    m_truthColumns.clear();
+    m_centeredColumns.clear();
+    m_selectedColumn = -1;
+    const QSqlRecord fields = record();
+    for (int column = 0; column < fields.count(); ++column) {
+        const ColumnLook* look = lookOf(fields.fieldName(column));
+        if (!look)
+            continue;
+        setHeaderData(column, Qt::Horizontal, QString::fromUtf8(look->caption));
+        if (look->look == Look::Truth)
+            m_truthColumns.insert(column);
+        if (look->look != Look::Text)
+            m_centeredColumns.insert(column);
+        if (QLatin1String(look->name) == QLatin1String("Selected"))
+            m_selectedColumn = column;
+    }
+}
+
+int SurvoraModel::columnWidth(const QString& column) {
+    const ColumnLook* look = lookOf(column);
+    return look ? look->width : 80;
+}
+
+QVariant SurvoraModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::TextAlignmentRole && m_centeredColumns.contains(index.column()))
+        return Qt::AlignCenter;
+    if (!m_truthColumns.contains(index.column()))
+        return QSqlQueryModel::data(index, role);
+    const bool value = QSqlQueryModel::data(index, Qt::DisplayRole).toBool();
+    if (index.column() == m_selectedColumn) {
+        if (role == Qt::CheckStateRole)
+            return value ? Qt::Checked : Qt::Unchecked;
+        return role == Qt::DisplayRole ? QVariant() : QSqlQueryModel::data(index, role);
+    }
+    if (role == Qt::DisplayRole)
+        return value ? QStringLiteral("○") : QStringLiteral("Ｘ");
+    return QSqlQueryModel::data(index, role);
+}

@@ -1,0 +1,289 @@
+#include "monitor/ScoreFiling.h"
+#include "ServerFixture.h"
+#include "store/Database.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+const QString kReceived = QStringLiteral("[ServerReciviedScore] 已收到成績");
+
+QStringList typingTest(const QString& name = QStringLiteral("陳小明"),
+                       const QString& score = QStringLiteral("85"),
+                       const QString& subtract = QStringLiteral("2")) {
+    return {QStringLiteral("OA_Keyin"),
+            QStringLiteral("TestScore"),
+            QStringLiteral("A123456789"),
+            name,
+            QStringLiteral("0107"),
+            QStringLiteral("CHN001"),
+            QStringLiteral("CHN"),
+            QStringLiteral("80"),
+            QStringLiteral("1"),
+            QStringLiteral("90"),
+            QStringLiteral("2"),
+            QStringLiteral("2024/05/01"),
+            score,
+            QStringLiteral("3"),
+            subtract,
+            QStringLiteral("錯,字"),
+            QStringLiteral("別"),
+            QStringLiteral("PC-7"),
+            QStringLiteral("01")};
+}
+
+QStringList typingPractice() {
+    return {QStringLiteral("OA_Keyin"), QStringLiteral("TrainScore"), QStringLiteral("A123456789"),
+            QStringLiteral("陳小明"),   QStringLiteral("第一課"),     QStringLiteral("CHN002"),
+            QStringLiteral("CHN"),      QStringLiteral("10:00"),      QStringLiteral("unused"),
+            QStringLiteral("1"),        QStringLiteral("500"),        QStringLiteral("2024/05/01"),
+            QStringLiteral("480"),      QStringLiteral("20"),         QStringLiteral("4"),
+            QStringLiteral("48"),       QStringLiteral("錯字"),       QStringLiteral("PC-7"),
+            QStringLiteral("一年一班"), QStringLiteral("7"),          QStringLiteral("一年二班")};
+}
+
+QStringList oaPractice() {
+    return {QStringLiteral("OA_CAI"),  QStringLiteral("TrainScore"), QStringLiteral("A123456789"),
+            QStringLiteral("陳小明"),  QStringLiteral("Word"),       QStringLiteral("W01"),
+            QStringLiteral("90"),      QStringLiteral("95"),         QStringLiteral("100"),
+            QStringLiteral("排版"),    QStringLiteral("PC-7"),       QStringLiteral("2024/05/01"),
+            QStringLiteral("一年一班")};
+}
+
+QStringList oaTest() {
+    return {QStringLiteral("OA_CAI"), QStringLiteral("NetWorkScore"), QStringLiteral("A123456789"),
+            QStringLiteral("陳小明"), QStringLiteral("Excel"),        QStringLiteral("T01"),
+            QStringLiteral("E01"),    QStringLiteral("70"),           QStringLiteral("75"),
+            QStringLiteral("100"),    QStringLiteral("72"),           QStringLiteral("2024/05/01"),
+            QStringLiteral("PC-7"),   QStringLiteral("一年一班")};
+}
+
+QString scoreMessage(const QStringList& fields) {
+    return QStringLiteral("[ScoreSendFromClient] ") + fields.join(QLatin1Char('|'));
+}
+} // namespace
+
+class ScoreFilingTest : public ServerFixture {
+protected:
+    TestClient& loggedInPc() {
+        if (!server)
+            startServer();
+        TestClient& pc = connectPc();
+        pc.send(systemSet(QStringLiteral("陳小明"), 7));
+        EXPECT_TRUE(pc.roundTrip());
+        return pc;
+    }
+
+    bool fileScore(TestClient& pc, const QStringList& fields, const QString& reply = kReceived) {
+        pc.send(scoreMessage(fields));
+        QString before;
+        return pc.waitFor(reply, &before) && before.isEmpty();
+    }
+};
+
+TEST_F(ScoreFilingTest, EachKindIsInsertedThenOverwritten) {
+    const struct {
+        const char* name;
+        QString workMode;
+        QString subMode;
+        bool testMode;
+        QStringList fields;
+        int scoreField;
+        const char* table;
+        const char* scoreColumn;
+        const char* survoraMarks; // score|Err|memos|TestNum|ID|Tno after filing
+    } cases[] = {
+        {"typing test", QStringLiteral("OA_Keyin"), QString(), true, typingTest(), 12,
+         "Temp_TestScore_Collection", "Score", "85.0|3.0|手動繳交完成|0107|A123456789|CHN001"},
+        {"typing practice", QStringLiteral("OA_Keyin"), QString(), false, typingPractice(), 15,
+         "Temp_Homescore", "Average", "48.0|4.0|手動繳交完成|||"},
+        {"OA practice", QStringLiteral("OA_CAI"), QStringLiteral("OA_Train"), false, oaPractice(),
+         6, "Temp_STD_SCORE_Collection", "FinalScore", "null|null| |||"},
+        {"OA test", QStringLiteral("OA_CAI"), QStringLiteral("OA_Test"), false, oaTest(), 10,
+         "Temp_STD_TestScore_Collection", "Score", "null|null| |||"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        context.workMode = testCase.workMode;
+        context.subMode = testCase.subMode;
+        context.testMode = testCase.testMode;
+        TestClient& pc = loggedInPc();
+        const QString table = QLatin1String(testCase.table);
+        const QString scoreSql =
+            QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(testCase.scoreColumn), table);
+
+        ASSERT_TRUE(fileScore(pc, testCase.fields));
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM ") + table), 1);
+        EXPECT_EQ(scalar(scoreSql).toDouble(), testCase.fields[testCase.scoreField].toDouble());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT StuName || Selected FROM ") + table).toString(),
+                  QStringLiteral("陳小明0"));
+        const QString uploadDay =
+            scalar(QStringLiteral("SELECT UploadDay FROM ") + table).toString();
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                .match(uploadDay)
+                .hasMatch())
+            << uploadDay.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT coalesce(score, 'null') || '|' || "
+                                        "coalesce(Err, 'null') || '|' || memos || '|' || "
+                                        "coalesce(TestNum, '') || '|' || coalesce(ID, '') || '|' "
+                                        "|| coalesce(Tno, '') FROM Survora"))
+                      .toString(),
+                  QString::fromUtf8(testCase.survoraMarks));
+
+        QStringList again = testCase.fields;
+        again[testCase.scoreField] = QStringLiteral("99");
+        ASSERT_TRUE(fileScore(pc, again));
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM ") + table), 1);
+        EXPECT_EQ(scalar(scoreSql).toDouble(), 99.0);
+        clients.clear();
+        server.reset();
+    }
+}
+
+TEST_F(ScoreFilingTest, AnotherPaperAddsARowAndTheKeyIgnoresLetterCase) {
+    TestClient& pc = loggedInPc();
+    ASSERT_TRUE(fileScore(pc, typingTest()));
+    QStringList other = typingTest();
+    other[5] = QStringLiteral("CHN009");
+    ASSERT_TRUE(fileScore(pc, other));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 2);
+    QStringList sameInOtherCase = typingTest();
+    sameInOtherCase[2] = QStringLiteral("a123456789");
+    sameInOtherCase[17] = QStringLiteral("pc-7");
+    ASSERT_TRUE(fileScore(pc, sameInOtherCase));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 2);
+}
+
+TEST_F(ScoreFilingTest, SubtractScoreThatIsNoNumberIsStoredAsZero) {
+    const struct {
+        QString sent;
+        QString stored;
+    } cases[] = {{QString(), QStringLiteral("0")},
+                 {QStringLiteral("abc"), QStringLiteral("0")},
+                 {QStringLiteral("0.5"), QStringLiteral("0.5")}};
+    TestClient& pc = loggedInPc();
+    for (const auto& testCase : cases) {
+        ASSERT_TRUE(fileScore(
+            pc, typingTest(QStringLiteral("陳小明"), QStringLiteral("85"), testCase.sent)));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT SubtractScore FROM Temp_TestScore_Collection"))
+                      .toString(),
+                  testCase.stored);
+    }
+}
+
+TEST_F(ScoreFilingTest, RecordsOfAnotherCollectionAreRefusedAndNothingIsStored) {
+    const struct {
+        QString workMode;
+        QString subMode;
+        QStringList fields;
+        QString reply;
+    } cases[] = {
+        {QStringLiteral("OA_Keyin"), QString(), oaTest(),
+         QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集輸入類成績，請繳交此類成績")},
+        {QStringLiteral("OA_CAI"), QStringLiteral("OA_Test"), typingTest(),
+         QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集ZAZID成績，請繳交此類成績")},
+        {QStringLiteral("OA_Other"), QString(), typingTest(),
+         QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集「OA_Other 」成績\r\n\r\n"
+                        "教師端無法判別學生電腦傳送的成績類別")},
+        // The right work mode but a kind the running collection does not take.
+        {QStringLiteral("OA_CAI"), QStringLiteral("OA_Train"), oaTest(),
+         QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集ZAZID成績，請繳交此類成績")},
+    };
+    TestClient& pc = loggedInPc();
+    for (const auto& testCase : cases) {
+        context.workMode = testCase.workMode;
+        context.subMode = testCase.subMode;
+        EXPECT_TRUE(fileScore(pc, testCase.fields, testCase.reply)) << testCase.reply.toStdString();
+    }
+    for (const char* table : {"Temp_TestScore_Collection", "Temp_Homescore",
+                              "Temp_STD_SCORE_Collection", "Temp_STD_TestScore_Collection"})
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM ") + QLatin1String(table)), 0) << table;
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT score FROM Survora")).isNull());
+    EXPECT_EQ(errorLog(), QString());
+}
+
+TEST_F(ScoreFilingTest, SqlMetacharactersAreStoredExactlyAsSent) {
+    const QString name = QStringLiteral("O'Brien\"; DROP TABLE Survora;--");
+    TestClient& pc = loggedInPc();
+    QStringList fields = typingTest(name);
+    fields[2] = QStringLiteral("x' OR '1'='1");
+    ASSERT_TRUE(fileScore(pc, fields));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT StuName FROM Temp_TestScore_Collection")).toString(),
+              name);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM Survora")).toString(), fields[2]);
+    EXPECT_TRUE(Database::tableExists(QStringLiteral("Survora")));
+}
+
+TEST_F(ScoreFilingTest, ScoreIsOnDiskBeforeTheAcknowledgement) {
+    TestClient& pc = loggedInPc();
+    pc.send(scoreMessage(typingTest()));
+    ASSERT_TRUE(pc.waitFor(kReceived));
+    // A second connection sees only committed data.
+    {
+        QSqlDatabase reader =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(Database::filePath(dataDir()));
+        ASSERT_TRUE(reader.open());
+        QSqlQuery query(reader);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM Temp_TestScore_Collection")));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+}
+
+TEST_F(ScoreFilingTest, BrokenRecordsTakeTheFailurePathAndWriteNothing) {
+    const struct {
+        const char* name;
+        QStringList fields;
+    } cases[] = {
+        {"too few fields", typingTest().mid(0, 18)},
+        {"only the mode", {QStringLiteral("OA_Keyin")}},
+        {"score not a number", typingTest(QStringLiteral("陳小明"), QStringLiteral("八十"))},
+    };
+    startServer();
+    TestClient& bystander = connectPc(QStringLiteral("127.0.0.9"));
+    int records = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TestClient& pc = loggedInPc();
+        pc.send(scoreMessage(testCase.fields));
+        EXPECT_TRUE(pc.waitForClosed());
+        EXPECT_EQ(pc.unread(), QString());
+        ++records;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return errorRecords(QStringLiteral("Wsk1_DataArrival_Err")) == records; },
+            10000));
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE score IS NOT NULL")), 0);
+        EXPECT_TRUE(bystander.roundTrip());
+    }
+}
+
+TEST_F(ScoreFilingTest, StatementFailingPartWayRollsTheRecordBack) {
+    TestClient& pc = loggedInPc();
+    // The score row goes in first; the hand-in mark on the PC's row then fails.
+    exec(QStringLiteral("CREATE TEMP TRIGGER refuse_mark BEFORE UPDATE OF score ON Survora "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    pc.send(scoreMessage(typingTest()));
+    EXPECT_TRUE(pc.waitForClosed());
+    EXPECT_EQ(pc.unread(), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 0);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(
+        errorLog().contains(QStringLiteral("錯誤代碼：%1").arg(ProtocolFailure::StatementFailed)));
+    TestClient& again = connectPc(QStringLiteral("127.0.0.3"));
+    EXPECT_TRUE(again.roundTrip());
+}
+
+TEST(ScoreFilingText, RefusalsByWorkMode) {
+    EXPECT_EQ(
+        ScoreFiling::refusal(QStringLiteral("OA_Keyin")),
+        QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集輸入類成績，請繳交此類成績"));
+    EXPECT_EQ(ScoreFiling::refusal(QString()),
+              QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集「 」成績\r\n\r\n"
+                             "教師端無法判別學生電腦傳送的成績類別"));
+}
