@@ -117,16 +117,18 @@ run_sim() {
 }
 
 results=$work/results.tsv
-printf 'server\tN\twall_s\tp50\tp95\tp99\tmax\tlogin_p99\tcpu_s\trss_mb\tstored\tok\n' >"$results"
+printf 'server\tN\twall_s\tp50\tp95\tp99\tmax\tlogin_p99\tprobe_p99\tcpu_s\trss_mb\tstored\tok\n' \
+    >"$results"
 record() { # record SERVER N JSON CPU RSS STORED
     local j=$3
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" \
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" \
         "$(json "$j" 'round(d["wall_ms"]/1000, 2)')" \
         "$(json "$j" 'd["phases"].get("score", {}).get("p50", "-")')" \
         "$(json "$j" 'd["phases"].get("score", {}).get("p95", "-")')" \
         "$(json "$j" 'd["phases"].get("score", {}).get("p99", "-")')" \
         "$(json "$j" 'd["phases"].get("score", {}).get("max", "-")')" \
         "$(json "$j" 'd["phases"].get("login", {}).get("p99", "-")')" \
+        "$(json "$j" 'd["phases"].get("probe", {}).get("p99", "-")')" \
         "$4" "$5" "$6" "$(json "$j" 'd["ok"]')" >>"$results"
 }
 
@@ -205,7 +207,9 @@ done
 
 if [ "$steady" != 0 ]; then
     echo "== steady: 1000 PCs, one UpdateState a second for $steady s" >&2
-    steady_args=(--duration "$steady" --interval 1000 --probe-every 10 --timeout 20000)
+    # Hand-ins spread over the last quarter, as students finish at different moments.
+    steady_args=(--duration "$steady" --spread "$(awk -v s="$steady" 'BEGIN { print s / 4 }')"
+        --interval 1000 --probe-every 5 --timeout 20000)
     run_reference reference-steady 1000 "${steady_args[@]}"
     if [ "$console_ok" = 1 ]; then
         run_console console-steady 1000 "${steady_args[@]}" || console_ok=0
@@ -216,10 +220,11 @@ python3 - "$results" "$work" "$goal_p99_ms" "$goal_rss_mb" "$console_ok" "$conso
 import csv, json, os, sys
 results, work, goal_p99, goal_rss, console_ok, note = sys.argv[1:7]
 rows = list(csv.DictReader(open(results), delimiter="\t"))
-head = ("server", "N", "wall_s", "p50", "p95", "p99", "max", "login_p99", "cpu_s", "rss_mb",
-        "stored", "ok")
-print("score-ack latency in ms (ScoreSendFromClient -> ServerReciviedScore); cpu_s = server CPU "
-      "during the run; rss_mb = server peak RSS")
+head = ("server", "N", "wall_s", "p50", "p95", "p99", "max", "login_p99", "probe_p99", "cpu_s",
+        "rss_mb", "stored", "ok")
+print("p50..max: score-ack latency in ms (ScoreSendFromClient -> ServerReciviedScore); "
+      "login_p99: EnterMode -> EnterSeccess;\nprobe_p99: CheckUserExit reply under steady load; "
+      "cpu_s: server CPU seconds during the run; rss_mb: server peak RSS")
 print("  ".join(f"{h:>16}" if i == 0 else f"{h:>9}" for i, h in enumerate(head)))
 for r in rows:
     print("  ".join(f"{r[h]:>16}" if i == 0 else f"{r[h]:>9}" for i, h in enumerate(head)))
