@@ -1,0 +1,201 @@
+#include "classroom-sim/ScenarioRunner.h"
+
+#include "store/Database.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// The built console, started on a fresh data folder with its monitoring window open, and
+// classrooms played against it from other loopback addresses.
+class ConsoleSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_data.isValid());
+        m_controlPort = freePort();
+        ASSERT_NE(m_controlPort, 0);
+        QFile ini(QDir(m_data.path()).filePath(QStringLiteral("score-monitor.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[ports]\ncontrol=%1\nfiles=%2\nstudent=%3\noa=%4\n")
+                      .arg(m_controlPort)
+                      .arg(freePort())
+                      .arg(freePort())
+                      .arg(freePort())
+                      .toLatin1());
+        ini.close();
+
+        QProcess init;
+        init.start(QStringLiteral(SCORE_MONITOR_BINARY),
+                   {QStringLiteral("--data-dir"), m_data.path(), QStringLiteral("--init-db")});
+        ASSERT_TRUE(init.waitForFinished(30000));
+        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_console.setProcessEnvironment(environment);
+        m_console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_console.start(QStringLiteral(SCORE_MONITOR_BINARY),
+                        {QStringLiteral("--data-dir"), m_data.path(), QStringLiteral("--open"),
+                         QStringLiteral("monitor")});
+        ASSERT_TRUE(m_console.waitForStarted(10000));
+        ASSERT_TRUE(waitForGreeting()) << "the console never greeted on port " << m_controlPort;
+    }
+
+    void TearDown() override { stopConsole(); }
+
+    // Connects as a passing PC until the console greets; it then leaves without logging in.
+    bool waitForGreeting() {
+        for (int attempt = 0; attempt < 300 && m_console.state() == QProcess::Running; ++attempt) {
+            QTcpSocket probe;
+            probe.bind(QHostAddress(QStringLiteral("127.0.0.250")), 0);
+            probe.connectToHost(QHostAddress::LocalHost, m_controlPort);
+            if (probe.waitForConnected(1000)) {
+                QByteArray greeting;
+                while (greeting.size() < 24 && probe.waitForReadyRead(2000))
+                    greeting += probe.readAll();
+                probe.disconnectFromHost();
+                return greeting.startsWith("[ConnectionMode] Survora");
+            }
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    void stopConsole() {
+        if (m_console.state() == QProcess::NotRunning)
+            return;
+        m_console.terminate();
+        if (!m_console.waitForFinished(10000)) {
+            m_console.kill();
+            m_console.waitForFinished(5000);
+        }
+    }
+
+    ScenarioConfig classroom(int count) const {
+        ScenarioConfig config;
+        config.port = m_controlPort;
+        config.count = count;
+        config.updates = 5;
+        return config;
+    }
+
+    // Plays the classroom; returns the exit code and keeps the drawn score of every student ID.
+    int run(const ScenarioConfig& config) {
+        ScenarioRunner runner(config);
+        QSignalSpy finished(&runner, &ScenarioRunner::finished);
+        QString error;
+        EXPECT_TRUE(runner.start(&error)) << error.toStdString();
+        EXPECT_TRUE(finished.count() > 0 || finished.wait(90000));
+        m_report = runner.report();
+        m_sentScores.clear();
+        for (const SimulatedPc* pc : runner.pcs())
+            if (pc->result().handedIn)
+                m_sentScores[pc->profile().id] = pc->score().score;
+        return finished.isEmpty() ? -1 : finished.at(0).at(0).toInt();
+    }
+
+    // The console is stopped first: what it acknowledged must be on disk by then.
+    std::map<QString, int> storedTestScores() {
+        stopConsole();
+        std::map<QString, int> stored;
+        EXPECT_EQ(Database::open(m_data.path()), Database::OpenResult::Ok);
+        QSqlQuery query(QStringLiteral("SELECT ID, Score FROM Temp_TestScore_Collection"));
+        while (query.next())
+            stored[query.value(0).toString()] = query.value(1).toInt();
+        Database::close();
+        return stored;
+    }
+
+    int count(const QString& sql) {
+        stopConsole();
+        EXPECT_EQ(Database::open(m_data.path()), Database::OpenResult::Ok);
+        QSqlQuery query(sql);
+        const int rows = query.next() ? query.value(0).toInt() : -1;
+        Database::close();
+        return rows;
+    }
+
+    QTemporaryDir m_data;
+    quint16 m_controlPort = 0;
+    QProcess m_console;
+    SimReport m_report;
+    std::map<QString, int> m_sentScores;
+};
+
+TEST_F(ConsoleSessionTest, TestSessionOfFortyPcsIsStoredScoreForScore) {
+    ASSERT_EQ(run(classroom(40)), 0) << m_report.toText().toStdString();
+    EXPECT_EQ(m_report.handedIn, 40);
+    EXPECT_EQ(m_sentScores.size(), 40u);
+    EXPECT_EQ(storedTestScores(), m_sentScores);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Personal_Collection")), 40);
+}
+
+TEST_F(ConsoleSessionTest, PracticeSessionIsRefusedWhileTheConsoleCollectsTests) {
+    ScenarioConfig config = classroom(40);
+    config.test = false;
+    EXPECT_EQ(run(config), 1);
+    EXPECT_EQ(m_report.failed, 40);
+    EXPECT_EQ(m_report.handedIn, 0);
+    ASSERT_FALSE(m_report.failures.isEmpty());
+    EXPECT_TRUE(
+        m_report.failures.first().contains(QStringLiteral("教師端收錄測驗成績，並非練習成績")))
+        << m_report.failures.first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Temp_Homescore")), 0);
+}
+
+TEST_F(ConsoleSessionTest, SplitMergedAndMisbehavingPcsAllHandIn) {
+    struct Case {
+        const char* name;
+        bool split;
+        bool merge;
+        ScenarioConfig::Misbehaviour misbehaviour;
+    };
+    const Case cases[] = {
+        {"single bytes", true, false, ScenarioConfig::Misbehaviour::None},
+        {"merged writes", false, true, ScenarioConfig::Misbehaviour::None},
+        {"garbage", false, false, ScenarioConfig::Misbehaviour::Garbage},
+        {"oversize", false, false, ScenarioConfig::Misbehaviour::Oversize},
+        {"disconnect mid-message", false, false, ScenarioConfig::Misbehaviour::Disconnect},
+    };
+    // Each case files its scores under its own paper, from its own addresses.
+    int paper = 1;
+    quint32 firstAddress = QHostAddress(QStringLiteral("127.0.1.1")).toIPv4Address();
+    std::map<QString, int> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScenarioConfig config = classroom(6);
+        config.splitBytes = c.split;
+        config.merge = c.merge;
+        config.misbehaviour = c.misbehaviour;
+        config.misbehavers = 2;
+        config.paper = paper++;
+        config.firstAddress = QHostAddress(firstAddress);
+        firstAddress += 256;
+        ASSERT_EQ(run(config), 0) << m_report.toText().toStdString();
+        EXPECT_EQ(m_report.handedIn, 6);
+        if (c.misbehaviour == ScenarioConfig::Misbehaviour::Oversize) {
+            EXPECT_EQ(m_report.closedByConsole, 2);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Temp_TestScore_Collection")), 30);
+}
+
+} // namespace
