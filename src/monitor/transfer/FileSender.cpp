@@ -14,6 +14,21 @@ QString printable(const QByteArray& bytes) {
     }
     return QString::fromLatin1(shown);
 }
+
+// What the teacher reads when the connection to a student PC fails.
+QString describe(QAbstractSocket::SocketError error, const QString& fallback) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("學生電腦拒絕連線");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("連線已關閉");
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("無法連到學生電腦");
+    default:
+        return fallback;
+    }
+}
 } // namespace
 
 FileSender::FileSender(const QString& address, const QList<DispatchFile>& files, Options options,
@@ -146,7 +161,7 @@ void FileSender::onSocketError(QAbstractSocket::SocketError error) {
     if (m_outcome != Outcome::Running)
         return;
     m_socketError = static_cast<int>(error);
-    finish(Outcome::Failed, m_socket->errorString());
+    finish(Outcome::Failed, describe(error, m_socket->errorString()));
 }
 
 void FileSender::onDisconnected() {

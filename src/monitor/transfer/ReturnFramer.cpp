@@ -49,13 +49,14 @@ qsizetype ReturnFramer::nextMessageStart() const {
 bool ReturnFramer::isWholeUnambiguousWord() const {
     const QByteArray lower = m_buffer.toLower();
     const auto& keywords = transfer::returnKeywords();
-    const bool whole = std::any_of(keywords.begin(), keywords.end(),
-                                   [&](const QByteArray& k) { return k.toLower() == lower; });
+    const bool complete = std::any_of(keywords.begin(), keywords.end(), [&](const QByteArray& k) {
+        return k.toLower() == lower && !transfer::takesParameters(k);
+    });
     const bool startsLonger =
         std::any_of(keywords.begin(), keywords.end(), [&](const QByteArray& k) {
             return k.size() > lower.size() && k.toLower().startsWith(lower);
         });
-    return whole && !startsLonger;
+    return complete && !startsLonger;
 }
 
 ReturnFramer::Item ReturnFramer::take(qsizetype length, bool isBlock) {

@@ -35,9 +35,11 @@ QString SendProcessWindow::captionFor(const QStringList& addresses) {
 }
 
 SendProcessWindow::SendProcessWindow(DispatchRun& run, QWidget* parent)
-    : QDialog(parent), m_run(&run), m_summary(new QLabel), m_overall(new QProgressBar),
-      m_pcs(new QTableWidget(run.pcCount(), 3)) {
+    : QDialog(parent), m_run(&run), m_caption(new QLabel), m_summary(new QLabel),
+      m_overall(new QProgressBar), m_pcs(new QTableWidget(run.pcCount(), 3)) {
     setObjectName(QStringLiteral("frm_Keyin_Send_Process"));
+    m_caption->setObjectName(QStringLiteral("Label2"));
+    m_caption->setWordWrap(true);
     m_summary->setObjectName(QStringLiteral("Label1"));
     m_overall->setObjectName(QStringLiteral("ProgressBar1"));
     m_overall->setRange(0, std::max(1, run.pcCount() * run.filesPerPc()));
@@ -72,6 +74,7 @@ SendProcessWindow::SendProcessWindow(DispatchRun& run, QWidget* parent)
     bottom->addWidget(m_summary, 1);
     bottom->addWidget(stop);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_caption);
     layout->addWidget(m_overall);
     layout->addWidget(m_pcs, 1);
     layout->addLayout(bottom);
@@ -104,6 +107,7 @@ void SendProcessWindow::updateOverall() {
         filesDone += m_run->pc(i).filesDone;
     m_overall->setValue(filesDone);
     setWindowTitle(captionFor(m_run->addressesWith(DispatchRun::Status::Sending)));
+    m_caption->setText(windowTitle());
     m_summary->setText(QStringLiteral("已完成 %1 / %2 台學生電腦")
                            .arg(m_run->finishedCount())
                            .arg(m_run->pcCount()));

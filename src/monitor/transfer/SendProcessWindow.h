@@ -24,6 +24,7 @@ private:
     void updateOverall();
 
     QPointer<DispatchRun> m_run;
+    QLabel* m_caption;
     QLabel* m_summary;
     QProgressBar* m_overall;
     QTableWidget* m_pcs;

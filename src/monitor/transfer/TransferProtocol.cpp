@@ -12,6 +12,10 @@ const QList<QByteArray>& returnKeywords() {
     return keywords;
 }
 
+bool takesParameters(const QByteArray& keyword) {
+    return keyword == kOpenFileToWrite || keyword == kScoreSendFromClient || keyword == kEnterMode;
+}
+
 qint64 blockCount(qint64 size) {
     return size <= 0 ? 0 : (size + kBlockSize - 1) / kBlockSize;
 }

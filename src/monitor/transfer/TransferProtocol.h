@@ -42,6 +42,9 @@ inline const QByteArray kEnterSeccess = QByteArrayLiteral("EnterSeccess");
 // Every word a student PC starts a message with on the return socket.
 const QList<QByteArray>& returnKeywords();
 
+// True for the words a student PC may follow with parameters ("OpenFileToWrite,0105").
+bool takesParameters(const QByteArray& keyword);
+
 // Number of blocks a file of `size` bytes travels in: the last block holds the remainder.
 qint64 blockCount(qint64 size);
 

@@ -1,0 +1,319 @@
+#include "FakeReturner.h"
+#include "TestDatabase.h"
+
+#include "monitor/transfer/OverwriteRecorder.h"
+#include "monitor/transfer/ReturnedScoreFiler.h"
+#include "monitor/transfer/ReturnHost.h"
+#include "monitor/transfer/ReturnListener.h"
+#include "monitor/transfer/ReturnService.h"
+#include "monitor/transfer/TransferProtocol.h"
+#include "shell/AppContext.h"
+#include "store/ErrorLog.h"
+#include "store/TextCodec.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+class FakeHost : public ReturnHost {
+public:
+    bool filesRequested = true;
+    QList<QStringList> logins;
+    bool returnFilesRequested() const override { return filesRequested; }
+    bool registerStudent(const QStringList& fields, const QString& ip, QString*) override {
+        logins << (QStringList{ip} + fields);
+        return true;
+    }
+};
+
+QByteArray content(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 13 + 5) % 256);
+    return bytes;
+}
+
+// A typing test record in its 19 fields.
+QStringList testRecord(const QString& id, const QString& testNum, const QString& score,
+                       const QString& host = QStringLiteral("PC-01")) {
+    return {QStringLiteral("OA_Keyin"),
+            QStringLiteral("TestScore"),
+            id,
+            QStringLiteral("王小明"),
+            testNum,
+            QStringLiteral("CHN0101"),
+            QStringLiteral("CHN"),
+            "80",
+            "1",
+            "90",
+            "2",
+            QStringLiteral("2024/05/01"),
+            score,
+            "3",
+            QStringLiteral("x"),
+            QStringLiteral("錯字"),
+            QString(),
+            host,
+            testNum.left(2)};
+}
+
+class ReturnSessionTest : public TestDatabase {
+protected:
+    void SetUp() override {
+        TestDatabase::SetUp();
+        context.settings = Settings::defaults(dataDir());
+        context.currentSubject = QStringLiteral("CHN");
+        service = std::make_unique<ReturnService>(context, host);
+        listener = std::make_unique<ReturnListener>(*service);
+        QString error;
+        ASSERT_TRUE(listener->listen(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
+    }
+
+    std::unique_ptr<FakeReturner> student(const QString& address = "127.0.0.2") {
+        auto returner = std::make_unique<FakeReturner>(address);
+        EXPECT_TRUE(returner->connectTo(listener->port()));
+        return returner;
+    }
+
+    QString subject() const { return QDir(dataDir()).filePath("Test/CTest"); }
+
+    QByteArray read(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QString errorLog() const {
+        QFile file(ErrorLog(dataDir()).path());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Every file under the data folder except the database and the error log.
+    QStringList filesWritten() const {
+        QStringList found;
+        QDirIterator it(dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QFileInfo(path).fileName();
+            if (!name.startsWith(QLatin1String("Zovidizi.rer")) &&
+                name != QLatin1String(ErrorLog::kFileName))
+                found << QDir(dataDir()).relativeFilePath(path);
+        }
+        found.sort();
+        return found;
+    }
+
+    AppContext context;
+    FakeHost host;
+    std::unique_ptr<ReturnService> service;
+    std::unique_ptr<ReturnListener> listener;
+};
+} // namespace
+
+// Every message and every block written one byte at a time still gives the exact file, once.
+TEST_F(ReturnSessionTest, FileSentOneBytePerWriteArrivesExactly) {
+    context.settings.settleMs = 300; // byte-by-byte writes must not look like pauses
+    auto pc = student();
+    pc->setSingleByteWrites(true);
+    const QByteArray bytes = content(2500);
+    QSignalSpy received(service.get(), &ReturnService::fileReceived);
+
+    ASSERT_TRUE(pc->sendFile("CHN0101.TXT", bytes, "0105"));
+
+    const QString path = QDir(subject()).filePath("0105/CHN0101.TXT");
+    EXPECT_EQ(read(path), bytes);
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received[0][0].toString(), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(filesWritten(), QStringList{"Test/CTest/0105/CHN0101.TXT"});
+}
+
+TEST_F(ReturnSessionTest, FilesOfEverySizeAndAChineseNameArrive) {
+    context.currentSubject = QStringLiteral("ENG");
+    auto pc = student();
+    const QString name = QStringLiteral("英打測驗.doc");
+    const qsizetype sizes[] = {0, 1, 1023, 1024, 2046};
+    for (const qsizetype size : sizes) {
+        SCOPED_TRACE(size);
+        const QString file = QString::number(size) + name;
+        ASSERT_TRUE(pc->sendFile(TextCodec::cp950().encode(file), content(size), "0203"));
+        EXPECT_EQ(read(QDir(dataDir()).filePath("Test/ETest/0203/" + file)), content(size));
+    }
+    // Without a sub-folder the file lands in the subject folder itself.
+    ASSERT_TRUE(pc->sendFile("plain.txt", "abc"));
+    EXPECT_EQ(read(QDir(dataDir()).filePath("Test/ETest/plain.txt")), QByteArray("abc"));
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+// A name or folder that could reach outside the subject folder is refused: logged, the
+// connection closed, nothing written anywhere.
+TEST_F(ReturnSessionTest, HostileNamesWriteNothingOutsideTheSubjectFolder) {
+    struct Case {
+        QByteArray name;
+        QByteArray subFolder;
+    };
+    const Case cases[] = {
+        {"../../x", ""},     {"/etc/x", ""},     {"a/b", ""},        {"..", ""},
+        {"..\\..\\x", ""},   {"C:x", ""},        {"x\r\ny", ""},     {QByteArray(10240, 'n'), ""},
+        {"ok.txt", "../.."}, {"ok.txt", "/tmp"}, {"ok.txt", "a\\b"}, {"ok.txt", ".."}};
+    int refusals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString() + " in " + c.subFolder.toStdString());
+        auto pc = student();
+        ASSERT_TRUE(pc->exchange(transfer::kSendFile, transfer::kAcceptFile));
+        ASSERT_TRUE(pc->exchange(transfer::kSendFileName, transfer::kAcceptFileName));
+        pc->send(c.name);
+        if (c.subFolder.isEmpty()) {
+            EXPECT_TRUE(pc->waitClosed());
+            EXPECT_TRUE(pc->pending().isEmpty());
+        } else {
+            ASSERT_TRUE(pc->expect(transfer::kGetFileName));
+            pc->send(transfer::kOpenFileToWrite + ',' + c.subFolder);
+            EXPECT_TRUE(pc->waitClosed());
+            EXPECT_TRUE(pc->pending().isEmpty());
+        }
+        ++refusals;
+        EXPECT_EQ(errorLog().count(QStringLiteral("錯誤模組：Wsk2_DataArrival_Err")), refusals);
+    }
+    EXPECT_EQ(filesWritten(), QStringList{});
+    EXPECT_FALSE(QFile::exists("/etc/x"));
+    // The service goes on serving other PCs.
+    auto pc = student();
+    EXPECT_TRUE(pc->sendFile("good.txt", "ok", "0101"));
+}
+
+// A connection lost mid-file leaves no file under the final name, and an earlier complete copy
+// stays as it was.
+TEST_F(ReturnSessionTest, DroppedTransferLeavesNoPartialFile) {
+    auto first = student();
+    ASSERT_TRUE(first->sendFile("keep.txt", "complete", "0101"));
+    auto overwriting = student("127.0.0.3");
+    ASSERT_TRUE(overwriting->startFile("keep.txt", "0101", 2));
+    auto fresh = student("127.0.0.4");
+    ASSERT_TRUE(fresh->startFile("new.txt", "0101", 1));
+    overwriting->abort();
+    fresh->abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->sessionCount() == 1; }, 5000));
+    EXPECT_EQ(read(QDir(subject()).filePath("0101/keep.txt")), QByteArray("complete"));
+    EXPECT_EQ(filesWritten(), QStringList{"Test/CTest/0101/keep.txt"});
+}
+
+// Two PCs delivering into the same seat folder give one record; a PC adding more files to its
+// own folder gives none.
+TEST_F(ReturnSessionTest, TwoPcsForOneSeatLeaveOneOverwriteRecord) {
+    auto first = student("127.0.0.2");
+    ASSERT_TRUE(first->sendFile("a.txt", "1", "0105"));
+    ASSERT_TRUE(first->sendFile("b.txt", "2", "0105"));
+    auto second = student("127.0.0.3");
+    ASSERT_TRUE(second->sendFile("a.txt", "3", "0105"));
+    ASSERT_TRUE(second->sendFile("b.txt", "4", "0105"));
+    ASSERT_TRUE(second->sendFile("c.txt", "5", "0106"));
+
+    const QString record =
+        QString::fromUtf8(read(QDir(context.settings.driveDir())
+                                   .filePath(QString::fromUtf8(OverwriteRecorder::kFileName))));
+    const QStringList lines = record.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 9) << record.toStdString(); // eight lines and the final line end
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("發生日期：")));
+    EXPECT_EQ(lines[1], QStringLiteral("發生原因：測驗檔案可能有互相覆蓋的情形"));
+    EXPECT_EQ(lines[2], QStringLiteral("目錄名稱：0105"));
+    EXPECT_EQ(lines[3], QStringLiteral("覆蓋者IP：127.0.0.3"));
+    EXPECT_EQ(lines[4], QStringLiteral("目錄所在位置：") +
+                            QDir::toNativeSeparators(QDir(subject()).filePath("0105")));
+    EXPECT_TRUE(
+        lines[5].startsWith(QStringLiteral("詳述：系統偵測到場次座號 0105 的學生將檔案 a.txt ")));
+    EXPECT_TRUE(lines[5].contains(QStringLiteral("學生被電腦IP:127.0.0.2")));
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral(" 覆蓋")));
+    EXPECT_EQ(lines[6], QString());
+    EXPECT_EQ(lines[7], QString(112, QLatin1Char('=')));
+    EXPECT_EQ(read(QDir(subject()).filePath("0105/a.txt")), QByteArray("3"));
+}
+
+// A score on the file socket files the test row (overwriting the same paper from the same
+// computer) and creates, then updates, the PC's row.
+TEST_F(ReturnSessionTest, ScoreCreatesThenUpdatesTheRows) {
+    auto pc = student();
+    const QByteArray record =
+        transfer::kScoreSendFromClient + ' ' +
+        TextCodec::cp950().encode(testRecord("S001", "0105", "87.5").join('|'));
+    ASSERT_TRUE(pc->exchange(record, transfer::kScoreDataReceive));
+
+    EXPECT_EQ(count("SELECT * FROM Survora"), 1);
+    EXPECT_EQ(count("SELECT * FROM Survora WHERE IP_ADD = ? AND TestNum = '0105' AND "
+                    "StuName = ? AND ClassNum = 5 AND IsLinking = 1 AND score = 87.5 AND "
+                    "Err = 3 AND LocalHostName = 'PC-01' AND NowModule = ? AND memos = ? AND "
+                    "ID = 'S001' AND Tno = 'CHN0101'",
+                    {"127.0.0.2", QStringLiteral("王小明"), QStringLiteral("測驗完畢"),
+                     ReturnedScoreFiler::memo()}),
+              1);
+    EXPECT_EQ(scalar("SELECT SubtractScore FROM Temp_TestScore_Collection").toString(), "0");
+
+    host.filesRequested = false;
+    const QByteArray again = "[ScoreSendFromClient] " +
+                             TextCodec::cp950().encode(testRecord("S001", "0105", "91").join('|'));
+    ASSERT_TRUE(pc->exchange(again, transfer::kCloseSending));
+    EXPECT_EQ(count("SELECT * FROM Survora"), 1);
+    EXPECT_EQ(scalar("SELECT score FROM Survora").toDouble(), 91.0);
+    EXPECT_EQ(count("SELECT * FROM Temp_TestScore_Collection"), 1);
+    EXPECT_EQ(scalar("SELECT Score FROM Temp_TestScore_Collection").toDouble(), 91.0);
+
+    // Another computer's copy of the same paper is a row of its own.
+    const QByteArray other =
+        transfer::kScoreSendFromClient + ' ' +
+        TextCodec::cp950().encode(testRecord("S001", "0105", "70", "PC-02").join('|'));
+    ASSERT_TRUE(pc->exchange(other, transfer::kCloseSending));
+    EXPECT_EQ(count("SELECT * FROM Temp_TestScore_Collection"), 2);
+}
+
+TEST_F(ReturnSessionTest, ScoreUpdatesAnExistingPcRow) {
+    exec("INSERT INTO Survora (IP_ADD, StuName, IsLinking, NowModule) VALUES (?, ?, 1, ?)",
+         {"127.0.0.2", QStringLiteral("王小明"), QStringLiteral("測驗中")});
+    auto pc = student();
+    ASSERT_TRUE(pc->exchange(transfer::kScoreSendFromClient + ' ' +
+                                 testRecord("S001", "0107", "60").join('|').toUtf8(),
+                             transfer::kScoreDataReceive));
+    EXPECT_EQ(count("SELECT * FROM Survora"), 1);
+    EXPECT_EQ(scalar("SELECT NowModule FROM Survora").toString(), QStringLiteral("測驗完畢"));
+    EXPECT_EQ(scalar("SELECT TestNum FROM Survora").toString(), QStringLiteral("0107"));
+}
+
+// A short record is not half-filed: logged, no reply, connection closed.
+TEST_F(ReturnSessionTest, ShortScoreRecordIsRefused) {
+    auto pc = student();
+    pc->send(transfer::kScoreSendFromClient + " OA_Keyin|TestScore|S001");
+    EXPECT_TRUE(pc->waitClosed());
+    EXPECT_TRUE(pc->pending().isEmpty());
+    EXPECT_EQ(count("SELECT * FROM Survora"), 0);
+    EXPECT_EQ(count("SELECT * FROM Temp_TestScore_Collection"), 0);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Wsk2_DataArrival_Err")));
+}
+
+// The remaining words: what each answers and what it changes.
+TEST_F(ReturnSessionTest, HandshakeWords) {
+    exec("INSERT INTO Survora (IP_ADD, IsLinking) VALUES ('127.0.0.2', 1)");
+    auto pc = student();
+    QSignalSpy changed(service.get(), &ReturnService::tablesChanged);
+
+    ASSERT_TRUE(pc->exchange(transfer::kClientReadyToSendScoreFile, transfer::kWaiting));
+    host.filesRequested = false;
+    pc->send(transfer::kClientReadyToSendScoreFile);
+    pc->send(transfer::kCanISendingNow);
+    // Neither answered: the next reply is the one to "SendFile".
+    ASSERT_TRUE(pc->exchange(transfer::kSendFile, transfer::kAcceptFile));
+
+    pc->send(transfer::kFileSendedSucess);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 5000));
+    EXPECT_EQ(count("SELECT * FROM Survora WHERE FileSended = 1 AND IsLinking = 0"), 1);
+
+    ASSERT_TRUE(pc->exchange("[EnterMode] OA_Keyin,S001,Name,Class,5,1,T,M,2000,CHN,001",
+                             transfer::kEnterSeccess));
+    ASSERT_EQ(host.logins.size(), 1);
+    EXPECT_EQ(host.logins[0].first(), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(host.logins[0].mid(1, 3), (QStringList{"OA_Keyin", "S001", "Name"}));
+
+    pc->send(transfer::kEndProcess);
+    EXPECT_TRUE(pc->waitClosed());
+    EXPECT_TRUE(pc->pending().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service->sessionCount() == 0; }, 5000));
+}
