@@ -317,3 +317,14 @@ TEST_F(ReturnSessionTest, HandshakeWords) {
     EXPECT_TRUE(pc->pending().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return service->sessionCount() == 0; }, 5000));
 }
+
+// A PC that floods the socket without ever forming a message is cut off and logged.
+TEST_F(ReturnSessionTest, FloodPastTheBufferCapClosesTheConnection) {
+    context.settings.bufferCap = 4096;
+    auto pc = student();
+    pc->send(QByteArray(5000, 'z'));
+    EXPECT_TRUE(pc->waitClosed());
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("緩衝上限")));
+    auto next = student();
+    EXPECT_TRUE(next->exchange(transfer::kSendFile, transfer::kAcceptFile));
+}
