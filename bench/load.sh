@@ -59,10 +59,10 @@ ulimit -n 8192 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 work=$(mktemp -d /tmp/sm-load.XXXXXX)
 started=()
 cleanup() {
-    for pid in "${started[@]}"; do
+    for pid in "${started[@]+"${started[@]}"}"; do
         kill -TERM "$pid" 2>/dev/null || true
     done
-    for pid in "${started[@]}"; do
+    for pid in "${started[@]+"${started[@]}"}"; do
         for _ in $(seq 50); do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
@@ -102,18 +102,34 @@ wait_listening() { # wait_listening PID PORT
 stop() {
     kill -TERM "$1" 2>/dev/null || true
     for _ in $(seq 50); do
-        kill -0 "$1" 2>/dev/null || return 0
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
     kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+    forget "$1"
+}
+# Drops a process that has ended from the list, so that the exit trap never signals a recycled id.
+forget() {
+    local remaining=() pid
+    for pid in "${started[@]+"${started[@]}"}"; do
+        [ "$pid" = "$1" ] || remaining+=("$pid")
+    done
+    started=("${remaining[@]+"${remaining[@]}"}")
 }
 
 # run_sim NAME PORT N EXTRA... -> writes $work/NAME.json, returns the simulator's exit code
 run_sim() {
     local name=$1 port=$2 n=$3
     shift 3
+    # In the background and waited for, so that an interrupt reaches the exit trap at once.
     timeout 300 "$sim" --port "$port" --count "$n" --updates "$updates" --stagger "$stagger" \
-        --json "$@" >"$work/$name.json" 2>"$work/$name.sim.log"
+        --json "$@" >"$work/$name.json" 2>"$work/$name.sim.log" &
+    local pid=$! status=0
+    started+=("$pid")
+    wait "$pid" || status=$?
+    forget "$pid"
+    return "$status"
 }
 
 results=$work/results.tsv
