@@ -55,6 +55,9 @@ console_built=1
 cmake --build "$build_dir" -j2 --target score-monitor >/dev/null 2>&1 || console_built=0
 
 ulimit -n 8192 2>/dev/null || ulimit -n "$(ulimit -Hn)"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+echo "build: $build_dir (${build_type:-no build type: unoptimised}), $(nproc) cores," \
+    "PCs start ${stagger} ms apart" >&2
 
 work=$(mktemp -d /tmp/sm-load.XXXXXX)
 started=()
