@@ -62,9 +62,10 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
         break;
     }
     case ControlCommand::ScoreSendFromClient: {
-        const ScoreFiling::Result result = m_scores.file(ip, message.parameters);
-        outcome.pcTableChanged = result.pcTableChanged;
-        outcome.replies << result.reply;
+        QString refusal;
+        outcome.score = m_scores.check(ip, message.parameters, &refusal);
+        if (!outcome.score)
+            outcome.replies << refusal;
         break;
     }
     case ControlCommand::FileSendedSucess:

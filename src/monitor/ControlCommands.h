@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProtocolFailure.h"
+#include "ScoreFiling.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,6 @@
 
 class AppContext;
 class ClassListCache;
-class ScoreFiling;
 class StudentPcTable;
 class StudentRegister;
 
@@ -19,6 +19,8 @@ struct CommandOutcome {
     std::optional<QString> tag; // new tag of the connection ("name,seat")
     bool closeConnection = false;
     bool pcTableChanged = false;
+    // A checked score record: acknowledged once it is stored.
+    std::optional<ScoreFiling::Record> score;
     std::optional<ProtocolFailure> failure; // set: nothing is replied, the failure path runs
 };
 

@@ -40,6 +40,7 @@ ControlServer::ControlServer(AppContext& context, Dialogs& dialogs, QObject* par
 }
 
 ControlServer::~ControlServer() {
+    flushScores();
     // Close the connections while the server is whole: closing must not call back into it.
     for (ControlConnection* element : std::as_const(m_elements)) {
         if (element) {
@@ -202,10 +203,21 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         emit messageIgnored(element->index());
         return;
     }
-    const CommandOutcome outcome = m_commands.handle(element->peerIp(), m_codec->decode(message));
+    // The PC's earlier score is stored and acknowledged before its next message is handled.
+    if (hasPendingScore(element))
+        flushScores();
+    CommandOutcome outcome = m_commands.handle(element->peerIp(), m_codec->decode(message));
     if (outcome.failure) {
         fail(element, *outcome.failure);
         return;
+    }
+    if (outcome.score) {
+        // Scores handled in the same pass of the event loop share one commit and disk sync.
+        m_pendingScores.append({element, std::move(*outcome.score)});
+        if (!m_flushScheduled) {
+            m_flushScheduled = true;
+            QMetaObject::invokeMethod(this, &ControlServer::flushScores, Qt::QueuedConnection);
+        }
     }
     if (outcome.tag)
         element->setTag(*outcome.tag);
@@ -215,6 +227,37 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         emit pcTableChanged();
     if (outcome.closeConnection)
         endElement(element, true);
+}
+
+bool ControlServer::hasPendingScore(const ControlConnection* element) const {
+    for (const PendingScore& pending : m_pendingScores) {
+        if (pending.element == element)
+            return true;
+    }
+    return false;
+}
+
+void ControlServer::flushScores() {
+    m_flushScheduled = false;
+    if (m_pendingScores.isEmpty())
+        return;
+    QList<PendingScore> batch;
+    batch.swap(m_pendingScores);
+    QList<ScoreFiling::Record> records;
+    for (const PendingScore& pending : std::as_const(batch))
+        records << pending.record;
+    const QList<std::optional<ProtocolFailure>> results = m_scores.store(records);
+    bool marked = false;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        if (results[i]) {
+            fail(batch[i].element, *results[i]);
+        } else {
+            send(batch[i].element, ScoreFiling::receivedReply());
+            marked = marked || batch[i].record.marksPc();
+        }
+    }
+    if (marked)
+        emit pcTableChanged();
 }
 
 void ControlServer::onPeerClosed(ControlConnection* element) {
@@ -244,6 +287,9 @@ void ControlServer::fail(ControlConnection* element, const ProtocolFailure& fail
 void ControlServer::endElement(ControlConnection* element, bool pcGone) {
     if (element->state() == ElementState::Closed)
         return;
+    // A score the PC sent before it went is kept.
+    if (hasPendingScore(element))
+        flushScores();
     const QString ip = element->peerIp();
     element->close();
     if (pcGone) {

@@ -101,6 +101,10 @@ private:
     void endElement(ControlConnection* element, bool pcGone);
     void housekeeping();
     void send(ControlConnection* element, const QString& text);
+    // Stores the score records that arrived since the last flush in one transaction and
+    // acknowledges each stored one (or sends its PC down the failure path).
+    void flushScores();
+    bool hasPendingScore(const ControlConnection* element) const;
 
     AppContext& m_context;
     Dialogs& m_dialogs;
@@ -115,6 +119,12 @@ private:
     QTcpServer m_listener;
     FileTransferServer m_files;
     QList<ControlConnection*> m_elements{nullptr}; // element 0 stands for the listener
+    struct PendingScore {
+        ControlConnection* element;
+        ScoreFiling::Record record;
+    };
+    QList<PendingScore> m_pendingScores;
+    bool m_flushScheduled = false;
     QTimer m_housekeeping;
     QHostAddress m_address = QHostAddress::Any;
     quint16 m_port = 0;

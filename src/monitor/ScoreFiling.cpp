@@ -24,14 +24,31 @@ struct Column {
     Value value = Value::Text;
 };
 
+} // namespace
+
 // Where each field of one kind of record goes. The key columns find the student's earlier row.
-struct Layout {
+struct ScoreFiling::Layout {
     const char* table;
     int fieldCount;
     std::vector<Column> columns;
     std::vector<Column> key;
     bool typing;
     bool test;
+
+    // Built once, on first use.
+    const QString& updateStatement() const {
+        if (m_update.isEmpty())
+            m_update = updateSql();
+        return m_update;
+    }
+    const QString& insertStatement() const {
+        if (m_insert.isEmpty())
+            m_insert = insertSql();
+        return m_insert;
+    }
+
+    mutable QString m_update{};
+    mutable QString m_insert{};
 
     QString updateSql() const {
         QStringList set{QStringLiteral("Selected = 0")};
@@ -57,6 +74,9 @@ struct Layout {
                  marks.join(QStringLiteral(", ")));
     }
 };
+
+namespace {
+using Layout = ScoreFiling::Layout;
 
 const Layout kTypingPractice{"Temp_Homescore",
                              21,
@@ -202,16 +222,25 @@ QString ScoreFiling::refusal(const QString& workMode) {
            QStringLiteral("教師端無法判別學生電腦傳送的成績類別");
 }
 
-ScoreFiling::Result ScoreFiling::file(const QString& ip, const QString& record) {
+bool ScoreFiling::Record::marksPc() const {
+    return layout && layout->typing;
+}
+
+std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const QString& record,
+                                                      QString* refused) const {
     const QStringList fields = record.split(QLatin1Char('|'));
-    if (fields[0] != m_context.workMode)
-        return {refusal(m_context.workMode), false};
+    if (fields[0] != m_context.workMode) {
+        *refused = refusal(m_context.workMode);
+        return std::nullopt;
+    }
     if (fields.size() < 2)
         throw ProtocolFailure{ProtocolFailure::TooFewFields,
                               QStringLiteral("成績資料只有 %1 個欄位").arg(fields.size())};
     const Layout* layout = layoutFor(m_context, fields[1]);
-    if (!layout)
-        return {refusal(m_context.workMode), false};
+    if (!layout) {
+        *refused = refusal(m_context.workMode);
+        return std::nullopt;
+    }
     if (fields.size() < layout->fieldCount)
         throw ProtocolFailure{ProtocolFailure::TooFewFields,
                               QStringLiteral("%1 成績資料需要 %2 個欄位，收到 %3 個")
@@ -219,36 +248,63 @@ ScoreFiling::Result ScoreFiling::file(const QString& ip, const QString& record) 
                                   .arg(layout->fieldCount)
                                   .arg(fields.size())};
 
-    // Every value is checked before anything is written.
+    Record checked;
+    checked.layout = layout;
+    checked.ip = ip;
     const QString now =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QVariantList columnValues;
     for (const Column& column : layout->columns)
-        columnValues << valueOf(column, fields, now);
-    QVariantList keyValues;
+        checked.columnValues << valueOf(column, fields, now);
     for (const Column& column : layout->key)
-        keyValues << valueOf(column, fields, now);
-    const int scoreField = layout->test ? 12 : 15;
-    const int errField = layout->test ? 13 : 14;
-    double markScore = 0;
-    double markErr = 0;
+        checked.keyValues << valueOf(column, fields, now);
     if (layout->typing) {
-        markScore = ControlMessage::number(fields[scoreField], QStringLiteral("score"));
-        markErr = ControlMessage::number(fields[errField], QStringLiteral("Err"));
+        checked.markScore =
+            ControlMessage::number(fields[layout->test ? 12 : 15], QStringLiteral("score"));
+        checked.markErr =
+            ControlMessage::number(fields[layout->test ? 13 : 14], QStringLiteral("Err"));
+        if (layout->test) {
+            checked.testNum = fields[4];
+            checked.id = fields[2];
+            checked.tno = fields[5];
+        }
     }
+    return checked;
+}
 
-    m_statements.begin();
+void ScoreFiling::write(const Record& record) {
+    const Layout& layout = *record.layout;
+    if (m_statements.exec(layout.updateStatement(), record.columnValues + record.keyValues) == 0)
+        m_statements.exec(layout.insertStatement(), record.columnValues);
+    if (layout.typing && layout.test)
+        m_pcs.markTestScore(record.ip, record.markScore, record.markErr, record.testNum, record.id,
+                            record.tno);
+    else if (layout.typing)
+        m_pcs.markPracticeScore(record.ip, record.markScore, record.markErr);
+}
+
+QList<std::optional<ProtocolFailure>> ScoreFiling::store(const QList<Record>& records) {
+    QList<std::optional<ProtocolFailure>> results;
     try {
-        if (m_statements.exec(layout->updateSql(), columnValues + keyValues) == 0)
-            m_statements.exec(layout->insertSql(), columnValues);
-        if (layout->typing && layout->test)
-            m_pcs.markTestScore(ip, markScore, markErr, fields[4], fields[2], fields[5]);
-        else if (layout->typing)
-            m_pcs.markPracticeScore(ip, markScore, markErr);
+        m_statements.begin();
+        for (const Record& record : records) {
+            m_statements.exec(QStringLiteral("SAVEPOINT score_record"));
+            try {
+                write(record);
+                results << std::nullopt;
+            } catch (const ProtocolFailure& failure) {
+                // Undo this record only; the others of the transaction stay.
+                m_statements.exec(QStringLiteral("ROLLBACK TO score_record"));
+                results << failure;
+            }
+            m_statements.exec(QStringLiteral("RELEASE score_record"));
+        }
         m_statements.commit();
-    } catch (...) {
+    } catch (const ProtocolFailure& failure) {
+        // The transaction itself broke: nothing of it is kept.
         m_statements.rollback();
-        throw;
+        results.resize(records.size());
+        for (std::optional<ProtocolFailure>& result : results)
+            result = failure;
     }
-    return {receivedReply(), layout->typing};
+    return results;
 }

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "ProtocolFailure.h"
+
+#include <QList>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 class AppContext;
 class PreparedStatements;
@@ -9,26 +15,54 @@ class StudentPcTable;
 // Files the score records of ScoreSendFromClient into the collection table of the running
 // collection: typing practice into Temp_Homescore, typing test into Temp_TestScore_Collection,
 // OA practice into Temp_STD_SCORE_Collection, OA test into Temp_STD_TestScore_Collection.
-// A student sending the same paper again overwrites the earlier row. Each record is one
-// transaction, committed to disk before the caller acknowledges it.
+// A student sending the same paper again overwrites the earlier row.
+//
+// Filing has two steps so that records arriving together share one disk sync: `check` parses
+// and checks a record without writing anything; `store` writes checked records in one
+// transaction, each record atomic on its own (a savepoint), and commits with a full sync. A
+// record is on disk when `store` returns success for it, before anybody acknowledges it.
 class ScoreFiling {
 public:
+    // Where each field of one kind of record goes.
+    struct Layout;
+
+    // A checked record, ready to be written.
+    class Record {
+    public:
+        // Whether storing it marks the PC as handed in (typing records do).
+        bool marksPc() const;
+
+    private:
+        friend class ScoreFiling;
+        const Layout* layout = nullptr;
+        QString ip;
+        QVariantList columnValues;
+        QVariantList keyValues;
+        double markScore = 0;
+        double markErr = 0;
+        QString testNum;
+        QString id;
+        QString tno;
+    };
+
     ScoreFiling(const AppContext& context, PreparedStatements& statements, StudentPcTable& pcs);
 
     static QString receivedReply() { return QStringLiteral("[ServerReciviedScore] 已收到成績"); }
     // The refusal for a record the console does not collect now, by the console's work mode.
     static QString refusal(const QString& workMode);
 
-    struct Result {
-        QString reply;
-        bool pcTableChanged = false;
-    };
-    // `record`: the "|"-separated parameters of the message; `ip`: the sending PC.
-    // Throws ProtocolFailure for a record with too few fields, a number field that is not a
-    // number, or a failing statement; nothing of the record is stored then.
-    Result file(const QString& ip, const QString& record);
+    // `record`: the "|"-separated parameters of the message; `ip`: the sending PC. Returns
+    // nullopt and sets `refusal` when the console does not collect this kind of record now.
+    // Throws ProtocolFailure for a record with too few fields or a number field that is not a
+    // number.
+    std::optional<Record> check(const QString& ip, const QString& record, QString* refusal) const;
+    // Writes the records; per record, nullopt when it is stored or the failure that kept it
+    // out. A record that fails leaves nothing behind; when the commit fails, none is stored.
+    QList<std::optional<ProtocolFailure>> store(const QList<Record>& records);
 
 private:
+    void write(const Record& record);
+
     const AppContext& m_context;
     PreparedStatements& m_statements;
     StudentPcTable& m_pcs;

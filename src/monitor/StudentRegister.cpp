@@ -5,6 +5,9 @@
 StudentRegister::StudentRegister(PreparedStatements& statements) : m_statements(statements) {}
 
 void StudentRegister::registerStudent(const QStringList& fields) {
+    // Every login sends the register row again, so a row lost to a power cut comes back at the
+    // next login: no need to wait for the disk at each of a classroom's logins.
+    PreparedStatements::RelaxedSync relaxed(m_statements);
     const QVariantList details{fields[3], fields[4], fields[5], fields[6],
                                fields[7], fields[8], fields[9], fields[10]};
     const int updated = m_statements.exec(

@@ -279,6 +279,59 @@ TEST_F(ScoreFilingTest, StatementFailingPartWayRollsTheRecordBack) {
     EXPECT_TRUE(again.roundTrip());
 }
 
+class ScoreBatch : public TestDatabase {
+protected:
+    void TearDown() override {
+        filing.reset();
+        pcs.reset();
+        statements.reset();
+        TestDatabase::TearDown();
+    }
+
+    void SetUp() override {
+        TestDatabase::SetUp();
+        statements = std::make_unique<PreparedStatements>();
+        pcs = std::make_unique<StudentPcTable>(*statements);
+        filing = std::make_unique<ScoreFiling>(context, *statements, *pcs);
+    }
+
+    AppContext context;
+    std::unique_ptr<PreparedStatements> statements;
+    std::unique_ptr<StudentPcTable> pcs;
+    std::unique_ptr<ScoreFiling> filing;
+};
+
+TEST_F(ScoreBatch, ARecordThatFailsLeavesTheOthersOfItsCommitStored) {
+    const QString ips[] = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"),
+                           QStringLiteral("10.0.0.3")};
+    QList<ScoreFiling::Record> records;
+    for (int i = 0; i < 3; ++i) {
+        exec(QStringLiteral("INSERT INTO Survora (IP_ADD, StuName) VALUES (?, 'x')"), {ips[i]});
+        QStringList fields = typingTest();
+        fields[2] = QStringLiteral("ID%1").arg(i);
+        QString refusal;
+        const std::optional<ScoreFiling::Record> record =
+            filing->check(ips[i], fields.join(QLatin1Char('|')), &refusal);
+        ASSERT_TRUE(record) << refusal.toStdString();
+        EXPECT_TRUE(record->marksPc());
+        records << *record;
+    }
+    // The second PC's hand-in mark fails after its score row was written.
+    exec(QStringLiteral("CREATE TEMP TRIGGER refuse_second BEFORE UPDATE OF score ON Survora "
+                        "WHEN NEW.IP_ADD = '10.0.0.2' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QList<std::optional<ProtocolFailure>> results = filing->store(records);
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_FALSE(results[0]);
+    ASSERT_TRUE(results[1]);
+    EXPECT_EQ(results[1]->code, ProtocolFailure::StatementFailed);
+    EXPECT_FALSE(results[2]);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection WHERE ID IN "
+                                   "('ID0', 'ID2')")),
+              2);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection WHERE ID = 'ID1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE score IS NOT NULL")), 2);
+}
+
 TEST(ScoreFilingText, RefusalsByWorkMode) {
     EXPECT_EQ(
         ScoreFiling::refusal(QStringLiteral("OA_Keyin")),
