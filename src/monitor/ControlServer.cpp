@@ -287,9 +287,12 @@ void ControlServer::fail(ControlConnection* element, const ProtocolFailure& fail
 void ControlServer::endElement(ControlConnection* element, bool pcGone) {
     if (element->state() == ElementState::Closed)
         return;
-    // A score the PC sent before it went is kept.
-    if (hasPendingScore(element))
+    // A score the PC sent before it went is kept. Its storing may fail and end the element.
+    if (hasPendingScore(element)) {
         flushScores();
+        if (element->state() == ElementState::Closed)
+            return;
+    }
     const QString ip = element->peerIp();
     element->close();
     if (pcGone) {
