@@ -1,5 +1,8 @@
 #include "CommandsFixture.h"
+#include "monitor/commands/CommandQueries.h"
+#include "store/ErrorLog.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -61,7 +64,7 @@ TEST_F(TeacherCommandsTest, DeductionReachesOnlyTheConnectedSelectedPc) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE Selected <> 0")), 0);
 }
 
-TEST_F(TeacherCommandsTest, SettingsGoToTheirTargetsInListOrder) {
+TEST_F(TeacherCommandsTest, SettingsReachTheirTargetsOnly) {
     exec(QStringLiteral("DELETE FROM KeyinCode"));
     exec(QStringLiteral("INSERT INTO KeyinCode (keyinname, keyincode) VALUES ('行列', 'E005')"));
     exec(QStringLiteral("INSERT INTO KeyinCode (keyinname, keyincode) VALUES ('注音', 'E001')"));
@@ -387,4 +390,39 @@ TEST_F(TeacherCommandsTest, MenuCommandsAnswerTheirOwnCaptionsOnly) {
                                  QStringLiteral("6"), QString()})
         EXPECT_FALSE(commands->runMenuCommand(other)) << other.toStdString();
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(TeacherCommandsTest, TargetsFollowTheListOrderEachAddressOnce) {
+    const struct {
+        const char* ip;
+        const char* testNum;
+        int selected;
+    } rows[] = {
+        {"127.0.0.7", "0103", 1}, {"127.0.0.8", "0101", 0}, {"127.0.0.9", "0102", 1},
+        {"127.0.0.7", "0104", 1}, {"127.0.0.6", "0101", 1},
+    };
+    for (const auto& row : rows)
+        exec(QStringLiteral("INSERT INTO Survora (IP_ADD, TestNum, Selected) VALUES (?, ?, ?)"),
+             {QLatin1String(row.ip), QLatin1String(row.testNum), row.selected});
+    // Equal seat numbers keep the order in which the PCs registered.
+    EXPECT_EQ(CommandQueries::addresses(false),
+              (QStringList{QStringLiteral("127.0.0.8"), QStringLiteral("127.0.0.6"),
+                           QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.7")}));
+    EXPECT_EQ(CommandQueries::addresses(true),
+              (QStringList{QStringLiteral("127.0.0.6"), QStringLiteral("127.0.0.9"),
+                           QStringLiteral("127.0.0.7")}));
+}
+
+TEST_F(TeacherCommandsTest, FailingStatementEndsTheCommandQuietlyAndIsLogged) {
+    StudentPc& pc = registerPc(kA);
+    select({kA});
+    exec(QStringLiteral("DROP TABLE KeyinCode"));
+    EXPECT_TRUE(commands->runMenuCommand(QStringLiteral("同步輸入法設定")));
+    EXPECT_EQ(receivedBy(pc), QString());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    QFile log(ErrorLog(dataDir()).path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("錯誤模組：TeacherCommands"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("KeyinCode"))) << text.toStdString();
 }

@@ -31,6 +31,8 @@ ListStuPcWindow::ListStuPcWindow(const QStringList& lines, const QString& captio
     // Wide enough for the separator and a full status line.
     const int width = m_list->fontMetrics().horizontalAdvance(StudentListText::separator()) + 60;
     resize(std::max(width, 560), 420);
+    // The list is for reading: the button holds the focus, so no line looks picked.
+    ok->setFocus();
 }
 
 QStringList ListStuPcWindow::shownLines() const {
