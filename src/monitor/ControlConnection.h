@@ -28,6 +28,8 @@ public:
     // Ends the connection from the console's side, dropping anything still buffered.
     void close();
     void send(const QByteArray& bytes);
+    // Received bytes not yet handed on as a message.
+    QByteArray pendingBytes() const { return m_framer.buffered(); }
 
 signals:
     // A whole message, in arrival order.

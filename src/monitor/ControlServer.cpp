@@ -27,7 +27,8 @@ ControlServer::ControlServer(AppContext& context, Dialogs& dialogs, QObject* par
     : QObject(parent), m_context(context), m_dialogs(dialogs), m_log(context.settings.dataDir),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)), m_pcs(m_statements),
       m_students(m_statements), m_classes(m_statements), m_scores(context, m_statements, m_pcs),
-      m_commands(context, m_pcs, m_scores, m_students, m_classes), m_files(m_log) {
+      m_commands(context, m_pcs, m_scores, m_students, m_classes), m_returns(context, *this),
+      m_files(m_log, m_returns) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &ControlServer::acceptPending);
@@ -35,6 +36,7 @@ ControlServer::ControlServer(AppContext& context, Dialogs& dialogs, QObject* par
         m_log.write(QStringLiteral("Wsk1_Error_Error"), m_listener.errorString(),
                     QStringLiteral("0"), kNoRemark);
     });
+    connect(&m_returns, &ReturnService::tablesChanged, this, &ControlServer::pcTableChanged);
     m_housekeeping.setInterval(kHousekeepingMs);
     connect(&m_housekeeping, &QTimer::timeout, this, &ControlServer::housekeeping);
 }
@@ -93,12 +95,16 @@ void ControlServer::keepListening() {
 
 QList<ControlServer::ElementInfo> ControlServer::elements() const {
     QList<ElementInfo> list;
-    for (int index = 1; index < m_elements.size(); ++index) {
-        const ControlConnection* element = m_elements[index];
-        list.append(
-            {index, element->state(), element->peerIp(), element->peerPort(), element->tag()});
-    }
+    for (int index = 1; index < m_elements.size(); ++index)
+        list.append(element(index));
     return list;
+}
+
+ControlServer::ElementInfo ControlServer::element(int index) const {
+    if (index <= 0 || index >= m_elements.size())
+        return {index, ElementState::Closed, QString(), 0, QString()};
+    const ControlConnection* element = m_elements[index];
+    return {index, element->state(), element->peerIp(), element->peerPort(), element->tag()};
 }
 
 bool ControlServer::isConnected(const QString& ip) const {
@@ -125,6 +131,48 @@ int ControlServer::sendToAddress(const QString& ip, const QString& text) {
         }
     }
     return sent;
+}
+
+bool ControlServer::sendToElement(int index, const QString& text) {
+    if (index <= 0 || index >= m_elements.size() ||
+        m_elements[index]->state() != ElementState::Connected)
+        return false;
+    send(m_elements[index], text);
+    return true;
+}
+
+QString ControlServer::pendingText(int index) const {
+    if (index <= 0 || index >= m_elements.size())
+        return QString();
+    return m_codec->decode(m_elements[index]->pendingBytes());
+}
+
+void ControlServer::markFilesReceived(const QString& ip) {
+    try {
+        m_pcs.setFileSended(ip);
+    } catch (const ProtocolFailure& failure) {
+        m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),
+                    kNoRemark);
+    }
+    emit pcTableChanged();
+}
+
+bool ControlServer::registerStudent(const QStringList& fields, const QString& ip, QString* error) {
+    constexpr qsizetype kLoginFields = 11;
+    if (fields.size() < kLoginFields) {
+        *error = QStringLiteral("學生電腦 IP=%1 的登入資料只有 %2 個欄位，需要 %3 個")
+                     .arg(ip)
+                     .arg(fields.size())
+                     .arg(kLoginFields);
+        return false;
+    }
+    try {
+        m_students.registerStudent(fields);
+    } catch (const ProtocolFailure& failure) {
+        *error = failure.reason;
+        return false;
+    }
+    return true;
 }
 
 void ControlServer::resetConnections() {

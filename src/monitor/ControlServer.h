@@ -3,6 +3,8 @@
 #include "ClassListCache.h"
 #include "ControlCommands.h"
 #include "FileTransferServer.h"
+#include "monitor/transfer/ReturnHost.h"
+#include "monitor/transfer/ReturnService.h"
 #include "PreparedStatements.h"
 #include "ScoreFiling.h"
 #include "SocketElements.h"
@@ -25,11 +27,11 @@ class ControlConnection;
 class Dialogs;
 
 // The monitoring console's server: the control socket array every student PC talks to
-// (element 0 listens on the control port, elements 1, 2, ... are the PCs), the file socket, the
-// pause flag, the housekeeping timer and the failure path. Messages are framed per connection,
-// decoded with the wire encoding and handed to the command catalogue; the student PC table is
-// kept up to date and `pcTableChanged` tells the views.
-class ControlServer : public QObject {
+// (element 0 listens on the control port, elements 1, 2, ... are the PCs), the file socket with
+// the returned-files service behind it, the pause flag, the housekeeping timer and the failure
+// path. Messages are framed per connection, decoded with the wire encoding and handed to the
+// command catalogue; the student PC table is kept up to date and `pcTableChanged` tells the views.
+class ControlServer : public QObject, public ReturnHost {
     Q_OBJECT
 public:
     struct ElementInfo {
@@ -52,16 +54,34 @@ public:
     bool isListening() const { return m_listener.isListening(); }
     quint16 controlPort() const { return m_port; }
     FileTransferServer& files() { return m_files; }
+    // The returned-files service of the file socket (its `fileReceived` tells of each file).
+    ReturnService& returns() { return m_returns; }
     const TextCodec& wireCodec() const { return *m_codec; }
     std::shared_ptr<const TextCodec> sharedWireCodec() const { return m_codec; }
     StudentPcTable& pcTable() { return m_pcs; }
 
     // Elements 1..highest, closed ones included.
     QList<ElementInfo> elements() const;
+    // Element `index`; a closed one when there is no such element.
+    ElementInfo element(int index) const;
     bool isConnected(const QString& ip) const;
     int connectedCount() const;
     // Writes `text` on every connected element whose peer has that address; returns how many.
     int sendToAddress(const QString& ip, const QString& text);
+    // Writes `text` on element `index`; false when that element is not connected.
+    bool sendToElement(int index, const QString& text);
+    // What element `index` has received and not yet handed on as a message (a message that is
+    // still arriving, or one waiting for the settle time), decoded; empty for no element.
+    QString pendingText(int index) const;
+    // The PC's result files are in: its row is marked and the views are told.
+    void markFilesReceived(const QString& ip);
+
+    // The monitoring window's "測驗檔案是否併同成績回傳": whether student PCs are to send their
+    // test files back together with the score on the file socket.
+    void setReturnFilesRequested(bool requested) { m_returnFilesRequested = requested; }
+    bool returnFilesRequested() const override { return m_returnFilesRequested; }
+    // A login on the file socket is recorded like one on the control channel.
+    bool registerStudent(const QStringList& fields, const QString& ip, QString* error) override;
     // The teacher's reset: empties the student PC table, closes every student connection and
     // makes sure the listener listens. The PCs reconnect and register anew.
     void resetConnections();
@@ -117,6 +137,8 @@ private:
     ScoreFiling m_scores;
     ControlCommands m_commands;
     QTcpServer m_listener;
+    // Declared before the file socket, which hands its connections over to it.
+    ReturnService m_returns;
     FileTransferServer m_files;
     QList<ControlConnection*> m_elements{nullptr}; // element 0 stands for the listener
     struct PendingScore {
@@ -130,6 +152,7 @@ private:
     quint16 m_port = 0;
     bool m_started = false;
     bool m_paused = false;
+    bool m_returnFilesRequested = false;
     int m_testRoster = 0;
     int m_practiceRoster = 0;
 };

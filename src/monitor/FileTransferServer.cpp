@@ -1,11 +1,13 @@
 #include "FileTransferServer.h"
 
+#include "monitor/transfer/ReturnService.h"
+
 namespace {
 constexpr int kBacklog = 1024;
 }
 
-FileTransferServer::FileTransferServer(ErrorLog log, QObject* parent)
-    : QObject(parent), m_log(std::move(log)) {
+FileTransferServer::FileTransferServer(ErrorLog log, ReturnService& returns, QObject* parent)
+    : QObject(parent), m_log(std::move(log)), m_returns(returns) {
     m_listener.setListenBacklogSize(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &FileTransferServer::acceptPending);
 }
@@ -62,22 +64,15 @@ void FileTransferServer::acceptPending() {
         if (index == m_elements.size())
             m_elements.append(nullptr);
         m_elements[index] = socket;
-        socket->setParent(this);
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        connect(socket, &QTcpSocket::readyRead, this, [this, index] { arrival(index); });
+        // Connected ahead of the session, so an error is logged before the session ends.
         connect(socket, &QTcpSocket::disconnected, this, [this, index] { closeElement(index); });
         connect(socket, &QTcpSocket::errorOccurred, this,
                 [this, index](QAbstractSocket::SocketError error) {
                     if (error != QAbstractSocket::RemoteHostClosedError)
                         onError(index);
                 });
+        m_returns.accept(socket);
     }
-}
-
-void FileTransferServer::arrival(int index) {
-    // The return of result files (file name, blocks of 1023 bytes, score record) is spoken
-    // here; until then what arrives is read and dropped so the buffer cannot grow.
-    m_elements[index]->readAll();
 }
 
 void FileTransferServer::closeElement(int index) {
@@ -87,7 +82,6 @@ void FileTransferServer::closeElement(int index) {
     m_elements[index] = nullptr;
     socket->disconnect(this);
     socket->abort();
-    socket->deleteLater();
 }
 
 void FileTransferServer::onError(int index) {

@@ -10,13 +10,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+class ReturnService;
+
 // The file socket of the monitoring console: student PCs connect here to return their result
-// files. Element 0 is the listener; accepted connections fill elements 1, 2, ... in the same
-// reuse order as the control socket. The return protocol itself is handled in `arrival`.
+// files and test scores. Element 0 is the listener; accepted connections fill elements 1, 2, ...
+// in the same reuse order as the control socket. Each accepted connection is handed to the
+// return service, which speaks the return protocol on it and owns it from then on; this array
+// keeps track of the elements and handles their socket errors.
 class FileTransferServer : public QObject {
     Q_OBJECT
 public:
-    explicit FileTransferServer(ErrorLog log, QObject* parent = nullptr);
+    FileTransferServer(ErrorLog log, ReturnService& returns, QObject* parent = nullptr);
     ~FileTransferServer() override;
 
     // Listens on `port` (0: any free port); false with the reason in `error`/`errorString`.
@@ -33,11 +37,12 @@ public:
 
 private:
     void acceptPending();
-    void arrival(int index);
+    // Frees the element; a connection still open is cut (its session then ends itself).
     void closeElement(int index);
     void onError(int index);
 
     ErrorLog m_log;
+    ReturnService& m_returns;
     QTcpServer m_listener;
     QHostAddress m_address;
     quint16 m_wantedPort = 0;

@@ -21,6 +21,7 @@ public:
     // Everything still buffered, as one message; empty when nothing is buffered.
     QByteArray takeRest();
     qsizetype pendingSize() const { return m_buffer.size(); }
+    const QByteArray& buffered() const { return m_buffer; }
     void clear();
 
 private:

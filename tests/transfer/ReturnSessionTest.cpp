@@ -4,7 +4,7 @@
 #include "monitor/transfer/OverwriteRecorder.h"
 #include "monitor/transfer/ReturnedScoreFiler.h"
 #include "monitor/transfer/ReturnHost.h"
-#include "monitor/transfer/ReturnListener.h"
+#include "monitor/transfer/ReturnNames.h"
 #include "monitor/transfer/ReturnService.h"
 #include "monitor/transfer/TransferProtocol.h"
 #include "shell/AppContext.h"
@@ -15,6 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -67,14 +69,17 @@ protected:
         context.settings = Settings::defaults(dataDir());
         context.currentSubject = QStringLiteral("CHN");
         service = std::make_unique<ReturnService>(context, host);
-        listener = std::make_unique<ReturnListener>(*service);
-        QString error;
-        ASSERT_TRUE(listener->listen(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
+        // A bare file socket: every accepted connection goes straight to the service.
+        QObject::connect(&listener, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = listener.nextPendingConnection())
+                service->accept(socket);
+        });
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     }
 
     std::unique_ptr<FakeReturner> student(const QString& address = "127.0.0.2") {
         auto returner = std::make_unique<FakeReturner>(address);
-        EXPECT_TRUE(returner->connectTo(listener->port()));
+        EXPECT_TRUE(returner->connectTo(listener.serverPort()));
         return returner;
     }
 
@@ -108,7 +113,7 @@ protected:
     AppContext context;
     FakeHost host;
     std::unique_ptr<ReturnService> service;
-    std::unique_ptr<ReturnListener> listener;
+    QTcpServer listener;
 };
 } // namespace
 
@@ -144,6 +149,55 @@ TEST_F(ReturnSessionTest, FilesOfEverySizeAndAChineseNameArrive) {
     ASSERT_TRUE(pc->sendFile("plain.txt", "abc"));
     EXPECT_EQ(read(QDir(dataDir()).filePath("Test/ETest/plain.txt")), QByteArray("abc"));
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+// The collection setup prepares <subject>/<session>/<session><seat>: a seat folder named by the
+// student PC lands there when its session folder exists, otherwise as named.
+TEST_F(ReturnSessionTest, SeatFolderNestsUnderItsPreparedSession) {
+    ASSERT_TRUE(QDir().mkpath(QDir(subject()).filePath("01/0105")));
+    ASSERT_TRUE(QDir().mkpath(QDir(subject()).filePath("05")));
+    auto pc = student();
+    struct Case {
+        QByteArray subFolder;
+        QString landsIn;
+    };
+    const Case cases[] = {
+        {"0105", "Test/CTest/01/0105"}, // prepared by the setup
+        {"0107", "Test/CTest/01/0107"}, // session prepared, seat folder made on the way
+        {"0205", "Test/CTest/0205"},    // no such session folder
+        {"01", "Test/CTest/01"},        // the session itself
+        {"01ab", "Test/CTest/01ab"},    // not a seat
+        {"01050", "Test/CTest/01050"},  // not a seat
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subFolder.toStdString());
+        const QByteArray name = "r" + c.subFolder + ".txt";
+        ASSERT_TRUE(pc->sendFile(name, c.subFolder, c.subFolder));
+        expected << c.landsIn + "/" + QString::fromLatin1(name);
+        EXPECT_EQ(read(QDir(dataDir()).filePath(expected.last())), c.subFolder);
+    }
+    expected.sort();
+    EXPECT_EQ(filesWritten(), expected);
+}
+
+TEST(ReturnFolder, OnlyAFourCharacterSeatWithAnExistingSessionNests) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("AB"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("01"));
+    const QDir base(root.path());
+    EXPECT_EQ(transfer::returnFolder(base.path(), QString()), base.path());
+    EXPECT_EQ(transfer::returnFolder(base.path(), "AB12"), base.filePath("AB/AB12"));
+    EXPECT_EQ(transfer::returnFolder(base.path(), "0199"), base.filePath("01/0199"));
+    // Full-width digits are not seat digits.
+    EXPECT_EQ(transfer::returnFolder(base.path(), QStringLiteral("01１２")),
+              base.filePath(QStringLiteral("01１２")));
+    EXPECT_EQ(transfer::returnFolder(base.path(), "AB1"), base.filePath("AB1"));
+    // A file, not a folder, of the session's name does not count.
+    QFile plain(base.filePath("02"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_EQ(transfer::returnFolder(base.path(), "0203"), base.filePath("0203"));
 }
 
 // A name or folder that could reach outside the subject folder is refused: logged, the

@@ -1,5 +1,8 @@
 #include "ReturnNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace transfer {
 
 bool isSafeReturnName(const QString& name, QString* why) {
@@ -41,6 +44,26 @@ QString subjectFolderName(const QString& subject) {
     if (code == QLatin1String("JPN"))
         return QStringLiteral("JTest");
     return QStringLiteral("CTest");
+}
+
+namespace {
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+} // namespace
+
+QString returnFolder(const QString& subjectFolder, const QString& subFolder) {
+    const QDir subject(subjectFolder);
+    if (subFolder.isEmpty())
+        return subject.path();
+    const bool seatName =
+        subFolder.size() == 4 && isAsciiDigit(subFolder[2]) && isAsciiDigit(subFolder[3]);
+    if (seatName) {
+        const QString session = subFolder.left(2);
+        if (QFileInfo(subject.filePath(session)).isDir())
+            return QDir(subject.filePath(session)).filePath(subFolder);
+    }
+    return subject.filePath(subFolder);
 }
 
 } // namespace transfer

@@ -15,4 +15,10 @@ bool isSafeReturnName(const QString& name, QString* why);
 // "NTest" or "JTest".
 QString subjectFolderName(const QString& subject);
 
+// Where the files named with `subFolder` (already checked safe) land under `subjectFolder`.
+// The collection setup prepares one folder per session and inside it one per seat, named
+// session + two-digit seat ("01/0105"): a seat name whose session folder exists goes into it.
+// Any other name, and an empty one, is taken as it stands under the subject folder.
+QString returnFolder(const QString& subjectFolder, const QString& subFolder);
+
 } // namespace transfer

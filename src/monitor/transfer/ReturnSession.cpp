@@ -18,7 +18,6 @@
 
 namespace {
 const QString kDataArrivalModule = QStringLiteral("Wsk2_DataArrival_Err");
-const QString kSocketErrorModule = QStringLiteral("Wsk2_Error_Error");
 
 struct Message {
     QByteArray keyword;
@@ -213,8 +212,7 @@ void ReturnSession::openFile(const QByteArray& parameters) {
             return;
         }
     }
-    const QString subject = m_service.subjectFolder();
-    const QString folder = subFolder.isEmpty() ? subject : QDir(subject).filePath(subFolder);
+    const QString folder = transfer::returnFolder(m_service.subjectFolder(), subFolder);
     if (!QDir().mkpath(folder)) {
         fail(QStringLiteral("無法建立目錄：") + QDir::toNativeSeparators(folder));
         return;
@@ -339,9 +337,7 @@ void ReturnSession::onDisconnected() {
 void ReturnSession::onSocketError(QAbstractSocket::SocketError error) {
     if (error == QAbstractSocket::RemoteHostClosedError)
         return; // the student's normal goodbye
-    ErrorLog(m_service.context().settings.dataDir)
-        .write(kSocketErrorModule, m_socket->errorString(), QStringLiteral("0"),
-               QStringLiteral("無"));
+    // The file socket that accepted the connection logs the error and listens again.
     discardFile();
     m_closing = true;
     m_socket->abort();

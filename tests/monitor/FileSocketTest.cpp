@@ -1,0 +1,125 @@
+#include "ServerFixture.h"
+
+#include "store/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QByteArray kScore = TextCodec::cp950().encode(QStringLiteral(
+    "ScoreSendFromClient OA_Keyin|TestScore|A1|陳小明|0105|CHN001|CHN|80|1|90|2|2024/05/01|"
+    "85|3|2|錯|字|PC-5|01"));
+} // namespace
+
+// The console's file socket speaks the return protocol: files, scores and logins that student
+// PCs send there.
+class FileSocket : public ServerFixture {
+protected:
+    TestClient& filePc(const QString& ip = QStringLiteral("127.0.0.2")) {
+        clients.push_back(std::make_unique<TestClient>(ip));
+        EXPECT_TRUE(clients.back()->connectTo(server->files().port()));
+        return *clients.back();
+    }
+
+    // One step of the lock-step exchange.
+    static bool step(TestClient& pc, const QByteArray& message, const QString& reply) {
+        pc.write(message);
+        QString before;
+        return pc.waitFor(reply, &before) && before.isEmpty();
+    }
+
+    static bool sendFile(TestClient& pc, const QByteArray& name, const QByteArray& content,
+                         const QByteArray& subFolder) {
+        if (!step(pc, "SendFile", "AcceptFile") || !step(pc, "SendFileName", "AcceptFileName") ||
+            !step(pc, name, "GetFileName") ||
+            !step(pc, "OpenFileToWrite," + subFolder, "ReadyToAccept"))
+            return false;
+        for (qsizetype at = 0; at < content.size(); at += 1023) {
+            if (!step(pc, "Command-Take", "GetCommand-Take") ||
+                !step(pc, content.mid(at, 1023), "GetBinaryData"))
+                return false;
+        }
+        return step(pc, "TheEnd", "TheEnd");
+    }
+
+    QByteArray read(const QString& relative) const {
+        QFile file(QDir(dataDir()).filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(FileSocket, ReturnedFilesLandInTheSeatFolderOfTheSession) {
+    context.currentSubject = QStringLiteral("ENG");
+    ASSERT_TRUE(QDir(dataDir()).mkpath(QStringLiteral("Test/ETest/01/0105")));
+    startServer();
+    QSignalSpy received(&server->returns(), &ReturnService::fileReceived);
+    TestClient& pc = filePc();
+    const QByteArray content(2046, 'k');
+
+    ASSERT_TRUE(sendFile(pc, "ENG0101.TXT", content, "0105"));
+    EXPECT_EQ(read(QStringLiteral("Test/ETest/01/0105/ENG0101.TXT")), content);
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received[0][0].toString(), QStringLiteral("127.0.0.2"));
+
+    // A seat of a session nobody prepared lands as named.
+    ASSERT_TRUE(sendFile(pc, "x.txt", "abc", "0205"));
+    EXPECT_EQ(read(QStringLiteral("Test/ETest/0205/x.txt")), QByteArray("abc"));
+    EXPECT_EQ(server->files().connectedCount(), 1);
+}
+
+// The score on the file socket creates the PC's row and tells the views; the return-files box
+// decides the answers.
+TEST_F(FileSocket, ScoreCreatesThePcRowAndTheBoxDecidesTheAnswers) {
+    startServer();
+    QSignalSpy changed(server.get(), &ControlServer::pcTableChanged);
+    TestClient& pc = filePc();
+
+    ASSERT_TRUE(step(pc, kScore, QStringLiteral("CloseSending")));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE IP_ADD = '127.0.0.2' AND "
+                                   "TestNum = '0105' AND score = 85")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection WHERE ID = 'A1'")), 1);
+    EXPECT_GE(changed.count(), 1);
+
+    EXPECT_FALSE(server->returnFilesRequested());
+    server->setReturnFilesRequested(true);
+    ASSERT_TRUE(step(pc, "ClientReadyToSendScoreFile", QStringLiteral("Waiting")));
+    ASSERT_TRUE(step(pc, kScore, QStringLiteral("ScoreDataReceive")));
+    server->setReturnFilesRequested(false);
+    pc.write("ClientReadyToSendScoreFile");
+    // Unanswered: the next answer is the one to "SendFile".
+    ASSERT_TRUE(step(pc, "SendFile", QStringLiteral("AcceptFile")));
+
+    const int before = static_cast<int>(changed.count());
+    pc.write("FileSendedSucess");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > before; }, 10000));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE FileSended = 1")), 1);
+}
+
+// A login on the file socket goes into the student register like one on the control channel;
+// a short one takes the failure path.
+TEST_F(FileSocket, LoginIsRegisteredThroughTheControlChannelsRegister) {
+    startServer();
+    TestClient& pc = filePc();
+    ASSERT_TRUE(step(pc,
+                     TextCodec::cp950().encode(
+                         QStringLiteral("[EnterMode] OA_Keyin,A1,陳小明,一年一班,7,11001,王老師,男,"
+                                        "2010/01/02,CHN,123456")),
+                     QStringLiteral("EnterSeccess")));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Personal_Collection WHERE ID = 'A1' AND "
+                                   "StuName = ? AND ClassNum = 7"),
+                    {QStringLiteral("陳小明")}),
+              1);
+
+    pc.write("[EnterMode] OA_Keyin,A2,short");
+    EXPECT_TRUE(pc.waitForClosed());
+    EXPECT_EQ(errorRecords(QStringLiteral("Wsk2_DataArrival_Err")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Personal_Collection")), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->files().connectedCount() == 0; }, 10000));
+    // The freed element is taken by the next PC.
+    TestClient& next = filePc(QStringLiteral("127.0.0.3"));
+    EXPECT_TRUE(step(next, "SendFile", QStringLiteral("AcceptFile")));
+    EXPECT_EQ(server->files().state(1), ElementState::Connected);
+}
