@@ -1,0 +1,24 @@
+#include "TestfilesWindows.h"
+
+#include "monitor/ControlServer.h"
+#include "ReceiveFilesWindow.h"
+#include "shell/WindowRegistry.h"
+#include "ui/Dialogs.h"
+
+QDialog* createReceiveFilesWindow(AppContext& context, Dialogs& dialogs, ControlServer& server,
+                                  QWidget* parent) {
+    return new ReceiveFilesWindow(context, dialogs, server, parent);
+}
+
+void registerTestfilesWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs) {
+    registry.add(
+        QStringLiteral("receive-files"), [&context, &dialogs](QWidget* parent) -> QWidget* {
+            ControlServer* server =
+                parent ? parent->window()->findChild<ControlServer*>() : nullptr;
+            if (!server) {
+                dialogs.information(QStringLiteral("請先開啟監控視窗，學生電腦連線後才能接收檔案"));
+                return nullptr;
+            }
+            return createReceiveFilesWindow(context, dialogs, *server, parent);
+        });
+}
