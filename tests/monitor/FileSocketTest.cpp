@@ -67,6 +67,17 @@ TEST_F(FileSocket, ReturnedFilesLandInTheSeatFolderOfTheSession) {
     ASSERT_TRUE(sendFile(pc, "x.txt", "abc", "0205"));
     EXPECT_EQ(read(QStringLiteral("Test/ETest/0205/x.txt")), QByteArray("abc"));
     EXPECT_EQ(server->files().connectedCount(), 1);
+
+    // The console closing mid-file ends the connection and leaves no partial file.
+    ASSERT_TRUE(step(pc, "SendFile", "AcceptFile"));
+    ASSERT_TRUE(step(pc, "SendFileName", "AcceptFileName"));
+    ASSERT_TRUE(step(pc, "half.txt", "GetFileName"));
+    ASSERT_TRUE(step(pc, "OpenFileToWrite,0105", "ReadyToAccept"));
+    server.reset();
+    EXPECT_TRUE(pc.waitForClosed());
+    EXPECT_EQ(QDir(QDir(dataDir()).filePath(QStringLiteral("Test/ETest/01/0105")))
+                  .entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("ENG0101.TXT")});
 }
 
 // The score on the file socket creates the PC's row and tells the views; the return-files box
