@@ -1,8 +1,10 @@
+#include "classroom-sim/ReturnContent.h"
 #include "classroom-sim/ScenarioRunner.h"
 
 #include "store/Database.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -31,12 +33,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.isValid());
         m_controlPort = freePort();
+        m_filesPort = freePort();
         ASSERT_NE(m_controlPort, 0);
+        ASSERT_NE(m_filesPort, 0);
         QFile ini(QDir(m_data.path()).filePath(QStringLiteral("score-monitor.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[ports]\ncontrol=%1\nfiles=%2\nstudent=%3\noa=%4\n")
                       .arg(m_controlPort)
-                      .arg(freePort())
+                      .arg(m_filesPort)
                       .arg(freePort())
                       .arg(freePort())
                       .toLatin1());
@@ -135,6 +139,7 @@ protected:
 
     QTemporaryDir m_data;
     quint16 m_controlPort = 0;
+    quint16 m_filesPort = 0;
     QProcess m_console;
     SimReport m_report;
     std::map<QString, int> m_sentScores;
@@ -196,6 +201,34 @@ TEST_F(ConsoleSessionTest, SplitMergedAndMisbehavingPcsAllHandIn) {
         }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Temp_TestScore_Collection")), 30);
+}
+
+// Two PCs hand in their scores, then each returns a 5000-byte test file to the file socket: the
+// files land byte for byte under the data folder's Test tree (wherever the seat folder rules put
+// them, they are found by name) and the PCs are marked as having sent their files.
+TEST_F(ConsoleSessionTest, ReturnedFilesLandByteExactUnderTheTestFolder) {
+    ScenarioConfig config = classroom(2);
+    config.filesPort = m_filesPort;
+    config.returnSizes = {5000};
+    config.firstAddress = QHostAddress(QStringLiteral("127.0.2.1"));
+    ASSERT_EQ(run(config), 0) << m_report.toText().toStdString();
+    ASSERT_EQ(m_report.returned.size(), 2);
+    EXPECT_EQ(m_report.stats(Phase::ReturnTake).count(), 2 * 5);
+    EXPECT_EQ(m_report.stats(Phase::ReturnLastBlock).count(), 2);
+
+    for (const SimReport::ReturnedFile& sent : m_report.returned) {
+        SCOPED_TRACE(sent.name.toStdString());
+        QStringList found;
+        QDirIterator it(QDir(m_data.path()).filePath(QStringLiteral("Test")), {sent.name},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        ASSERT_EQ(found.size(), 1) << found.join(u' ').toStdString();
+        QFile file(found.first());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), ReturnContent::bytes(config.seed, sent.pc, 1, 5000));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Survora WHERE FileSended = 1")), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "classroom-sim/ClientMessages.h"
 #include "classroom-sim/LatencyStats.h"
+#include "classroom-sim/ReturnContent.h"
 #include "classroom-sim/SimOptions.h"
 #include "classroom-sim/StudentProfile.h"
 
@@ -138,6 +139,13 @@ TEST(SimOptionsTest, RefusesAnythingOutsideLoopbackAndBadValues) {
         {QStringLiteral("--duration"), QStringLiteral("5"), QStringLiteral("--spread"),
          QStringLiteral("9")},
         {QStringLiteral("stray")},
+        {QStringLiteral("--return-size"), QStringLiteral("12Q")},
+        {QStringLiteral("--return-size"), QStringLiteral("5000,,1K")},
+        {QStringLiteral("--return-size"), QStringLiteral("2048M")},
+        {QStringLiteral("--return-files"), QStringLiteral("0")},
+        {QStringLiteral("--student-port"), QStringLiteral("65536")},
+        {QStringLiteral("--expect-files"), QStringLiteral("3")},
+        {QStringLiteral("--no-control")},
     };
     for (const QStringList& arguments : refused) {
         const SimOptions::Result result =
@@ -177,6 +185,63 @@ TEST(SimOptionsTest, DemoDefaultsGiveWayToExplicitOptions) {
     EXPECT_EQ(steady.config->intervalMs, 1000); // steady load defaults to one report a second
     EXPECT_EQ(steady.config->scoreMin, 77);
     EXPECT_EQ(steady.config->scoreMax, 77);
+}
+
+TEST(SimOptionsTest, ReturnedFileSizesAndFileRoles) {
+    struct Case {
+        QStringList arguments;
+        QList<qint64> sizes;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--return-files"), QStringLiteral("3")}, {5000, 5000, 5000}},
+        {{QStringLiteral("--return-size"), QStringLiteral("1K,1M,20m")},
+         {1024, 1024 * 1024, 20 * 1024 * 1024}},
+        {{QStringLiteral("--return-files"), QStringLiteral("5"), QStringLiteral("--return-size"),
+          QStringLiteral("0,7")},
+         {0, 7, 0, 7, 0}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const SimOptions::Result result =
+            SimOptions::parse(QStringList{QStringLiteral("classroom-sim")} + c.arguments);
+        ASSERT_TRUE(result.config.has_value()) << result.message.toStdString();
+        EXPECT_EQ(result.config->returnSizes, c.sizes) << c.arguments.join(u' ').toStdString();
+    }
+
+    const SimOptions::Result receiving = SimOptions::parse(
+        {QStringLiteral("classroom-sim"), QStringLiteral("--no-control"),
+         QStringLiteral("--receive-dir"), QStringLiteral("/tmp/in"),
+         QStringLiteral("--student-port"), QStringLiteral("0"), QStringLiteral("--receive-settle"),
+         QStringLiteral("0"), QStringLiteral("--expect-files"), QStringLiteral("2")});
+    ASSERT_TRUE(receiving.config.has_value()) << receiving.message.toStdString();
+    EXPECT_FALSE(receiving.config->control);
+    EXPECT_EQ(receiving.config->receiveDir, QLatin1String("/tmp/in"));
+    EXPECT_EQ(receiving.config->studentPort, 0);
+    EXPECT_EQ(receiving.config->receiveSettleMs, 0);
+    EXPECT_EQ(receiving.config->expectFiles, 2);
+    const SimOptions::Result defaults = SimOptions::parse({QStringLiteral("classroom-sim")});
+    ASSERT_TRUE(defaults.config.has_value());
+    EXPECT_TRUE(defaults.config->control);
+    EXPECT_EQ(defaults.config->studentPort, 580);
+    EXPECT_EQ(defaults.config->filesPort, 700);
+    EXPECT_EQ(defaults.config->receiveSettleMs, 25);
+}
+
+// Returned files can be rebuilt from the seed, the PC and the file number alone, whether they
+// are produced in pieces or whole, and every PC's file differs.
+TEST(ReturnContentTest, PiecesMatchTheWholeAndFilesDiffer) {
+    const QByteArray whole = ReturnContent::bytes(7, 3, 2, 5000);
+    ASSERT_EQ(whole.size(), 5000);
+    ReturnContent pieces(7, 3, 2);
+    QByteArray joined;
+    for (qint64 piece : {1, 3, 1023, 0, 2000, 1973})
+        joined += pieces.next(piece);
+    EXPECT_EQ(joined, whole);
+    EXPECT_NE(ReturnContent::bytes(7, 4, 2, 5000), whole);
+    EXPECT_NE(ReturnContent::bytes(7, 3, 1, 5000), whole);
+    EXPECT_NE(ReturnContent::bytes(8, 3, 2, 5000), whole);
+    EXPECT_EQ(ReturnContent::fileName(StudentProfile::forPc(5), 2),
+              QStringLiteral("0105_測驗2.dat"));
 }
 
 } // namespace

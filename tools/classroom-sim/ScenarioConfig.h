@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 
 // Everything a simulated classroom run does; filled from the command line by SimOptions.
@@ -42,6 +43,22 @@ struct ScenarioConfig {
     Misbehaviour misbehaviour = Misbehaviour::None;
     int misbehavers = 1;
     int oversizeBytes = 1536 * 1024 + 1;
+
+    // The control channel: log in, report progress, hand in the score. Off: the PCs only do the
+    // file exchanges below.
+    bool control = true;
+
+    // Receiving dispatched files: every PC listens on its own address at the student port and
+    // stores what arrives under receiveDir/<address>/. Off while receiveDir is empty.
+    quint16 studentPort = 580; // 0: the first PC takes a free port and the others the same one
+    QString receiveDir;
+    int receiveSettleMs = 25; // quiet time that ends a file name or a short block; 0: one read
+    int expectFiles = 0;      // a PC is done once it has this many; 0: receive until stopped
+
+    // Returning files to the console's file port, one file per size, after the hand-in (or at
+    // once without the control channel).
+    quint16 filesPort = 700;
+    QList<qint64> returnSizes;
 
     int timeoutMs = 10000; // per expected reply
     int progressMs = 0;    // print progress this often; 0 = never

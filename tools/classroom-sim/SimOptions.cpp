@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 struct Limits {
@@ -75,6 +76,42 @@ bool parseScores(const QString& text, ScenarioConfig* config) {
     return true;
 }
 
+// "5000", "64K", "1M" (K and M are 1024 and 1024 * 1024), up to 1 GiB.
+std::optional<qint64> parseSize(const QString& text) {
+    QString digits = text.trimmed().toUpper();
+    qint64 unit = 1;
+    if (digits.endsWith(u'K')) {
+        unit = 1024;
+        digits.chop(1);
+    } else if (digits.endsWith(u'M')) {
+        unit = 1024 * 1024;
+        digits.chop(1);
+    }
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    constexpr qint64 kMaxSize = 1024LL * 1024 * 1024;
+    if (!ok || value < 0 || value > kMaxSize / unit)
+        return std::nullopt;
+    return value * unit;
+}
+
+// The sizes of the returned files: `count` files (0: one per listed size), the listed sizes
+// taken in turn. False when a size cannot be read.
+bool parseReturnSizes(const QString& list, int count, QList<qint64>* sizes) {
+    QList<qint64> listed;
+    for (const QString& part : list.split(u',')) {
+        const std::optional<qint64> size = parseSize(part);
+        if (!size)
+            return false;
+        listed << *size;
+    }
+    const int files = count > 0 ? count : static_cast<int>(listed.size());
+    sizes->clear();
+    for (int i = 0; i < files; ++i)
+        sizes->append(listed.at(i % listed.size()));
+    return true;
+}
+
 void applyDemoDefaults(const QCommandLineParser& parser, ScenarioConfig* config) {
     struct Default {
         const char* option;
@@ -104,7 +141,9 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Plays a classroom of student PCs against the Score Monitor console, each PC from its own "
-        "loopback address, and reports reply latencies. Exits with 1 when a reply is missing."));
+        "loopback address: logs in and hands in scores, receives dispatched files, returns test "
+        "files, and reports reply latencies and file throughput. Exits with 1 when a reply is "
+        "missing or a file exchange goes wrong."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const auto add = [&parser](const QStringList& names, const QString& help,
                                const QString& valueName = QString()) {
@@ -169,6 +208,32 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
         QStringLiteral("N"));
     add({QStringLiteral("oversize-bytes")},
         QStringLiteral("Size of the oversize message (1.5 MiB + 1)."), QStringLiteral("bytes"));
+    add({QStringLiteral("no-control")},
+        QStringLiteral("Leave out the control channel: the PCs only receive or return files."));
+    add({QStringLiteral("student-port")},
+        QStringLiteral("Port every PC listens on for dispatched files; 0 = a free one (580)."),
+        QStringLiteral("port"));
+    add({QStringLiteral("receive-dir")},
+        QStringLiteral("Receive dispatched files into DIR/<PC address>/<file name>."),
+        QStringLiteral("DIR"));
+    add({QStringLiteral("receive-settle")},
+        QStringLiteral("Quiet milliseconds that end a file name or a short last block; 0 = "
+                       "whatever one read brings is whole (25)."),
+        QStringLiteral("ms"));
+    add({QStringLiteral("expect-files")},
+        QStringLiteral("A receiving PC is done after this many files; 0 = receive until "
+                       "interrupted, then report (0)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("files-port")},
+        QStringLiteral("Console port the PCs return their files to (700)."),
+        QStringLiteral("port"));
+    add({QStringLiteral("return-files")},
+        QStringLiteral("Files every PC returns after handing in (or at once with --no-control)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("return-size")},
+        QStringLiteral("Size of the returned files, or a comma list taken in turn; K = 1024, "
+                       "M = 1024 * 1024 (5000). Without --return-files: one file per size."),
+        QStringLiteral("sizes"));
     add({QStringLiteral("timeout")}, QStringLiteral("Milliseconds to wait for each reply (10000)."),
         QStringLiteral("ms"));
     add({QStringLiteral("progress")},
@@ -204,6 +269,9 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
     QString error;
     const Reader read(parser, &error);
     int port = config.port;
+    int studentPort = config.studentPort;
+    int filesPort = config.filesPort;
+    int returnFiles = 0;
     int seed = static_cast<int>(config.seed);
     const bool numbersOk =
         read.integer(QStringLiteral("port"), {1, 65535}, &port) &&
@@ -222,6 +290,11 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
         read.integer(QStringLiteral("misbehavers"), {0, 20000}, &config.misbehavers) &&
         read.integer(QStringLiteral("oversize-bytes"), {1, 256 * 1024 * 1024},
                      &config.oversizeBytes) &&
+        read.integer(QStringLiteral("student-port"), {0, 65535}, &studentPort) &&
+        read.integer(QStringLiteral("receive-settle"), {0, 10000}, &config.receiveSettleMs) &&
+        read.integer(QStringLiteral("expect-files"), {0, 1000000}, &config.expectFiles) &&
+        read.integer(QStringLiteral("files-port"), {1, 65535}, &filesPort) &&
+        read.integer(QStringLiteral("return-files"), {1, 1000000}, &returnFiles) &&
         read.integer(QStringLiteral("timeout"), {1, 3600000}, &config.timeoutMs) &&
         read.seconds(QStringLiteral("progress"), 3600, &config.progressMs);
     if (!numbersOk) {
@@ -229,6 +302,8 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
         return result;
     }
     config.port = static_cast<quint16>(port);
+    config.studentPort = static_cast<quint16>(studentPort);
+    config.filesPort = static_cast<quint16>(filesPort);
     config.seed = static_cast<quint32>(seed);
 
     if (parser.isSet(QStringLiteral("host")) &&
@@ -287,6 +362,29 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
             result.message = QStringLiteral("--misbehave must be garbage, oversize or disconnect");
             return result;
         }
+    }
+    config.control = !parser.isSet(QStringLiteral("no-control"));
+    config.receiveDir = parser.value(QStringLiteral("receive-dir"));
+    if (config.expectFiles > 0 && config.receiveDir.isEmpty()) {
+        result.message = QStringLiteral("--expect-files needs --receive-dir");
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("return-files")) ||
+        parser.isSet(QStringLiteral("return-size"))) {
+        const QString sizes = parser.isSet(QStringLiteral("return-size"))
+                                  ? parser.value(QStringLiteral("return-size"))
+                                  : QStringLiteral("5000");
+        if (!parseReturnSizes(sizes, returnFiles, &config.returnSizes)) {
+            result.message = QStringLiteral("--return-size must be sizes in bytes (K, M allowed, "
+                                            "up to 1024M), separated by commas");
+            return result;
+        }
+    }
+    if (!config.control && config.receiveDir.isEmpty() && config.returnSizes.isEmpty()) {
+        result.message =
+            QStringLiteral("--no-control leaves nothing to do without --receive-dir or "
+                           "--return-files");
+        return result;
     }
     if (config.demo && !parser.isSet(QStringLiteral("spread")))
         config.spreadMs = config.durationMs * 2 / 5; // hand-ins over the last 40 %

@@ -24,14 +24,45 @@ QString phaseName(Phase phase) {
         return QStringLiteral("score");
     case Phase::Probe:
         return QStringLiteral("probe");
+    case Phase::ReturnOffer:
+        return QStringLiteral("return_offer");
+    case Phase::ReturnNameOffer:
+        return QStringLiteral("return_name_offer");
+    case Phase::ReturnName:
+        return QStringLiteral("return_name");
+    case Phase::ReturnOpen:
+        return QStringLiteral("return_open");
+    case Phase::ReturnTake:
+        return QStringLiteral("return_take");
+    case Phase::ReturnBlock:
+        return QStringLiteral("return_block");
+    case Phase::ReturnLastBlock:
+        return QStringLiteral("return_last_block");
+    case Phase::ReturnEnd:
+        return QStringLiteral("return_end");
+    case Phase::ReturnFile:
+        return QStringLiteral("return_file");
+    case Phase::ReceiveFile:
+        return QStringLiteral("receive_file");
     }
     return QString();
+}
+
+double SimReport::returnMegabytesPerSecond() const {
+    return returnWallMs > 0 ? double(bytesReturned) / 1e6 / (returnWallMs / 1000.0) : 0.0;
+}
+
+void SimReport::addFailure(const QString& failure) {
+    if (failures.size() < kFailuresKept)
+        failures << failure;
+    else
+        ++failuresDropped;
 }
 
 QString SimReport::toText() const {
     QString text = description + u'\n';
     text += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                .arg(QStringLiteral("phase"), -10)
+                .arg(QStringLiteral("phase"), -17)
                 .arg(QStringLiteral("count"), 7)
                 .arg(QStringLiteral("p50 ms"), 9)
                 .arg(QStringLiteral("p95 ms"), 9)
@@ -42,7 +73,7 @@ QString SimReport::toText() const {
         if (s.count() == 0)
             continue;
         text += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                    .arg(phaseName(static_cast<Phase>(i)), -10)
+                    .arg(phaseName(static_cast<Phase>(i)), -17)
                     .arg(s.count(), 7)
                     .arg(s.percentile(50), 9, 'f', 2)
                     .arg(s.percentile(95), 9, 'f', 2)
@@ -64,11 +95,22 @@ QString SimReport::toText() const {
         text += QStringLiteral("misbehaving PCs: %1, connections closed by the console: %2\n")
                     .arg(misbehaved)
                     .arg(closedByConsole);
+    if (!returned.isEmpty())
+        text += QStringLiteral("files returned: %1, %2 bytes in %3 s (%4 MB/s)\n")
+                    .arg(returned.size())
+                    .arg(bytesReturned)
+                    .arg(returnWallMs / 1000.0, 0, 'f', 3)
+                    .arg(returnMegabytesPerSecond(), 0, 'f', 2);
+    if (filesReceived > 0 || receiveFailures > 0)
+        text += QStringLiteral("files received: %1, %2 bytes; broken dispatches: %3\n")
+                    .arg(filesReceived)
+                    .arg(bytesReceived)
+                    .arg(receiveFailures);
     text += QStringLiteral("wall time: %1 s\n").arg(wallMs / 1000.0, 0, 'f', 3);
     for (const QString& failure : failures)
         text += QStringLiteral("FAILED ") + failure + u'\n';
-    if (failed > failures.size())
-        text += QStringLiteral("(%1 more failures)\n").arg(failed - failures.size());
+    if (failuresDropped > 0)
+        text += QStringLiteral("(%1 more failures)\n").arg(failuresDropped);
     return text;
 }
 
@@ -85,6 +127,21 @@ QByteArray SimReport::toJson() const {
                                        {QStringLiteral("p99"), rounded(s.percentile(99))},
                                        {QStringLiteral("max"), rounded(s.max())}});
     }
+    QJsonArray files;
+    for (const ReturnedFile& file : returned)
+        files.append(QJsonObject{{QStringLiteral("pc"), file.pc},
+                                 {QStringLiteral("name"), file.name},
+                                 {QStringLiteral("size"), double(file.size)},
+                                 {QStringLiteral("md5"), QString::fromLatin1(file.md5)},
+                                 {QStringLiteral("ms"), rounded(file.ms)}});
+    const QJsonObject transfer{{QStringLiteral("files_returned"), double(returned.size())},
+                               {QStringLiteral("bytes_returned"), double(bytesReturned)},
+                               {QStringLiteral("return_wall_ms"), rounded(returnWallMs)},
+                               {QStringLiteral("return_mb_s"), rounded(returnMegabytesPerSecond())},
+                               {QStringLiteral("returned"), files},
+                               {QStringLiteral("files_received"), double(filesReceived)},
+                               {QStringLiteral("bytes_received"), double(bytesReceived)},
+                               {QStringLiteral("receive_failures"), receiveFailures}};
     const QJsonObject root{{QStringLiteral("description"), description},
                            {QStringLiteral("ok"), ok()},
                            {QStringLiteral("pcs"), pcs},
@@ -100,6 +157,7 @@ QByteArray SimReport::toJson() const {
                            {QStringLiteral("closed_by_console"), closedByConsole},
                            {QStringLiteral("wall_ms"), rounded(wallMs)},
                            {QStringLiteral("phases"), phaseObject},
+                           {QStringLiteral("transfer"), transfer},
                            {QStringLiteral("failures"), QJsonArray::fromStringList(failures)}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

@@ -3,6 +3,7 @@
 #include "LatencyStats.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,20 @@ enum class Phase {
     Handshake, // ClientReadytoSendScore -> "[ServerAllowSendScore]"
     Score,     // ScoreSendFromClient -> "[ServerReciviedScore]"
     Probe,     // CheckUserExit -> "[CheckUserExit=True]" under steady load
+    // Returning a file to the console's file socket, step by step.
+    ReturnOffer,     // "SendFile" -> "AcceptFile"
+    ReturnNameOffer, // "SendFileName" -> "AcceptFileName"
+    ReturnName,      // the file name -> "GetFileName"
+    ReturnOpen,      // "OpenFileToWrite,<seat>" -> "ReadyToAccept"
+    ReturnTake,      // "Command-Take" -> "GetCommand-Take"
+    ReturnBlock,     // a full 1023-byte block -> "GetBinaryData"
+    ReturnLastBlock, // a shorter last block -> "GetBinaryData"
+    ReturnEnd,       // "TheEnd" -> "TheEnd"
+    ReturnFile,      // a whole file: "SendFile" -> "TheEnd"
+    // A file dispatched to the PC: "SendFile" arriving -> "TheEnd" answered.
+    ReceiveFile,
 };
-constexpr int kPhaseCount = 5;
+constexpr int kPhaseCount = 15;
 QString phaseName(Phase phase);
 
 // What a whole run measured, printable as a table or as JSON.
@@ -36,13 +49,34 @@ public:
     int closedByConsole = 0; // misbehaving connections the console closed
     double wallMs = 0;
     QStringList failures; // first failures, "PC-07 127.0.0.8: reason"
+    int failuresDropped = 0;
+
+    // Files returned to the console and files dispatched to the PCs.
+    struct ReturnedFile {
+        int pc = 0;
+        QString name;
+        qint64 size = 0;
+        QByteArray md5; // hex
+        double ms = 0;
+    };
+    QList<ReturnedFile> returned; // every file the console confirmed, in order of completion
+    qint64 bytesReturned = 0;
+    double returnWallMs = 0; // first "SendFile" to the last file's "TheEnd"
+    qint64 filesReceived = 0;
+    qint64 bytesReceived = 0;
+    int receiveFailures = 0; // dispatch connections that broke off or went wrong
 
     static constexpr int kFailuresKept = 20;
 
     LatencyStats& stats(Phase phase) { return phases[static_cast<size_t>(phase)]; }
     const LatencyStats& stats(Phase phase) const { return phases[static_cast<size_t>(phase)]; }
     qint64 repliesMissing() const { return repliesExpected - repliesReceived; }
-    bool ok() const { return failed == 0 && repliesMissing() == 0 && done == pcs; }
+    bool ok() const {
+        return failed == 0 && repliesMissing() == 0 && done == pcs && receiveFailures == 0;
+    }
+    // Megabytes (10^6 bytes) returned per second of return wall time.
+    double returnMegabytesPerSecond() const;
+    void addFailure(const QString& failure);
 
     QString toText() const;
     QByteArray toJson() const;

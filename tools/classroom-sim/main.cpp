@@ -3,9 +3,13 @@
 #include "SimOptions.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 // Every PC holds one socket: lift the descriptor limit as far as the hard limit allows.
@@ -15,6 +19,33 @@ void raiseFileLimit() {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+// An interrupt or a termination request ends the run with a report: the handler only wakes the
+// event loop through a socket pair, the rest happens there.
+int g_signalSocket[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[1], &byte, 1);
+}
+
+void catchTerminationSignals(ScenarioRunner& runner, QObject* context) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalSocket[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [&runner, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalSocket[0], &byte, 1);
+        notifier->setEnabled(false);
+        runner.interrupt();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESETHAND; // a second signal ends the program at once
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 void print(std::FILE* stream, const QString& text) {
@@ -42,10 +73,13 @@ int main(int argc, char** argv) {
             print(stdout, runner.report().toText());
         QCoreApplication::exit(exitCode);
     });
+    catchTerminationSignals(runner, &app);
     QString error;
     if (!runner.start(&error)) {
         print(stderr, error + u'\n');
         return 2;
     }
+    if (!options.config->receiveDir.isEmpty())
+        print(stderr, runner.receiveDescription() + u'\n');
     return QCoreApplication::exec();
 }

@@ -1,0 +1,198 @@
+#include "ReturningPc.h"
+
+#include "FileWords.h"
+
+#include "store/TextCodec.h"
+
+#include <QTcpSocket>
+
+namespace {
+QString printable(const QByteArray& bytes) {
+    QByteArray shown = bytes.left(40);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+            c = '.';
+    }
+    return QString::fromLatin1(shown);
+}
+} // namespace
+
+ReturningPc::ReturningPc(const Options& options, const TextCodec& codec, QObject* parent)
+    : QObject(parent), m_options(options), m_codec(codec), m_socket(new QTcpSocket(this)) {
+    m_replyTimer.setSingleShot(true);
+    connect(&m_replyTimer, &QTimer::timeout, this, [this] {
+        if (m_step == Step::Closing)
+            finishRun(QStringLiteral("the console kept the connection open after EndProcess"));
+        else
+            finishRun(QStringLiteral("no answer to %1 within %2 ms%3")
+                          .arg(phaseName(m_phase))
+                          .arg(m_options.timeoutMs)
+                          .arg(m_inbox.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" (got \"%1\")").arg(printable(m_inbox))));
+    });
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        emit started();
+        beginFile();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &ReturningPc::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &ReturningPc::onClosed);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &ReturningPc::onClosed);
+}
+
+void ReturningPc::start() {
+    if (!m_socket->bind(m_options.local, 0)) {
+        finishRun(QStringLiteral("cannot bind %1: %2")
+                      .arg(m_options.local.toString(), m_socket->errorString()));
+        return;
+    }
+    m_replyTimer.start(m_options.timeoutMs);
+    m_socket->connectToHost(m_options.host, m_options.port);
+}
+
+void ReturningPc::beginFile() {
+    m_content.emplace(m_options.seed, m_options.pcNumber, m_fileIndex + 1);
+    m_md5.reset();
+    m_sent = 0;
+    m_fileClock.start();
+    sendStep(Step::Offer);
+}
+
+void ReturningPc::sendStep(Step step) {
+    m_step = step;
+    QByteArray out;
+    switch (step) {
+    case Step::Offer:
+        m_phase = Phase::ReturnOffer;
+        out = filewords::kSendFile;
+        m_expected = filewords::kAcceptFile;
+        break;
+    case Step::NameOffer:
+        m_phase = Phase::ReturnNameOffer;
+        out = filewords::kSendFileName;
+        m_expected = filewords::kAcceptFileName;
+        break;
+    case Step::Name:
+        m_phase = Phase::ReturnName;
+        out = m_codec.encode(m_options.names.at(m_fileIndex));
+        m_expected = filewords::kGetFileName;
+        break;
+    case Step::Open:
+        m_phase = Phase::ReturnOpen;
+        out = filewords::kOpenFileToWrite;
+        if (!m_options.seatFolder.isEmpty())
+            out += ',' + m_codec.encode(m_options.seatFolder);
+        m_expected = filewords::kReadyToAccept;
+        break;
+    case Step::Take:
+        m_phase = Phase::ReturnTake;
+        out = filewords::kCommandTake;
+        m_expected = filewords::kGetCommandTake;
+        break;
+    case Step::Block: {
+        const qint64 size = m_options.sizes.at(m_fileIndex);
+        out = m_content->next(std::min(filewords::kBlockSize, size - m_sent));
+        m_md5.addData(out);
+        m_sent += out.size();
+        m_phase = out.size() < filewords::kBlockSize ? Phase::ReturnLastBlock : Phase::ReturnBlock;
+        m_expected = filewords::kGetBinaryData;
+        break;
+    }
+    case Step::End:
+        m_phase = Phase::ReturnEnd;
+        out = filewords::kTheEnd;
+        m_expected = filewords::kTheEnd;
+        break;
+    case Step::Closing:
+        // No answer to either: the console records the files and closes the connection.
+        m_expected.clear();
+        m_socket->write(filewords::kFileSendedSucess);
+        m_socket->write(filewords::kEndProcess);
+        m_replyTimer.start(m_options.timeoutMs);
+        return;
+    }
+    m_inbox.clear();
+    m_stepClock.start();
+    m_replyTimer.start(m_options.timeoutMs);
+    m_socket->write(out);
+}
+
+void ReturningPc::onReadyRead() {
+    m_inbox += m_socket->readAll();
+    if (m_finished || m_expected.isEmpty())
+        return;
+    if (m_inbox == m_expected) {
+        onAnswered();
+    } else if (m_inbox.size() >= m_expected.size() || !m_expected.startsWith(m_inbox)) {
+        finishRun(
+            QStringLiteral("%1: expected \"%2\", got \"%3\"")
+                .arg(phaseName(m_phase), QString::fromLatin1(m_expected), printable(m_inbox)));
+    }
+}
+
+void ReturningPc::onAnswered() {
+    m_replyTimer.stop();
+    emit replyTimed(m_phase, double(m_stepClock.nsecsElapsed()) / 1e6);
+    const qint64 size = m_options.sizes.at(m_fileIndex);
+    switch (m_step) {
+    case Step::Offer:
+        sendStep(Step::NameOffer);
+        break;
+    case Step::NameOffer:
+        sendStep(Step::Name);
+        break;
+    case Step::Name:
+        sendStep(Step::Open);
+        break;
+    case Step::Open:
+        sendStep(size > 0 ? Step::Take : Step::End);
+        break;
+    case Step::Take:
+        sendStep(Step::Block);
+        break;
+    case Step::Block:
+        sendStep(m_sent < size ? Step::Take : Step::End);
+        break;
+    case Step::End: {
+        const double ms = double(m_fileClock.nsecsElapsed()) / 1e6;
+        emit replyTimed(Phase::ReturnFile, ms);
+        emit fileReturned(SimReport::ReturnedFile{
+            m_options.pcNumber, m_options.names.at(m_fileIndex), size, m_md5.result().toHex(), ms});
+        ++m_fileIndex;
+        if (m_fileIndex < m_options.sizes.size())
+            beginFile();
+        else
+            sendStep(Step::Closing);
+        break;
+    }
+    case Step::Closing:
+        break;
+    }
+}
+
+void ReturningPc::onClosed() {
+    if (m_finished)
+        return;
+    if (m_step == Step::Closing)
+        finishRun(QString()); // the console's answer to EndProcess
+    else if (!m_stepClock.isValid())
+        finishRun(QStringLiteral("cannot connect to %1:%2: %3")
+                      .arg(m_options.host.toString())
+                      .arg(m_options.port)
+                      .arg(m_socket->errorString()));
+    else
+        finishRun(QStringLiteral("connection lost waiting for the %1 answer: %2")
+                      .arg(phaseName(m_phase), m_socket->errorString()));
+}
+
+void ReturningPc::finishRun(const QString& failure) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_failure = failure;
+    m_replyTimer.stop();
+    m_socket->disconnect(this);
+    m_socket->abort();
+    emit finished(this);
+}
