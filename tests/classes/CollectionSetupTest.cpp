@@ -156,7 +156,7 @@ TEST_F(ClassesCollectionSetup, YesClearsTheSubjectOfEveryClassAndNoKeepsIt) {
     useKind(QStringLiteral("Keyin_Train"));
     addClass(QStringLiteral("資一甲"), context.currentUser, kDate);
     addPracticeScore(QStringLiteral("資一甲"), QStringLiteral("chn"));
-    addPracticeScore(QStringLiteral("資一乙"), QVariant()); // no subject counts as Chinese
+    addPracticeScore(QStringLiteral("資一乙"), QVariant()); // no subject: belongs to none
     addPracticeScore(QStringLiteral("資一乙"), QStringLiteral("CHN"));
     addPracticeScore(QStringLiteral("資一甲"), QStringLiteral("ENG"));
     addPracticeScore(QStringLiteral("資一乙"), QStringLiteral("JPN"));
@@ -174,9 +174,10 @@ TEST_F(ClassesCollectionSetup, YesClearsTheSubjectOfEveryClassAndNoKeepsIt) {
 
     dialogs.answers.enqueue(true);
     EXPECT_TRUE(setup.accept(0, QStringLiteral("資一甲")));
-    EXPECT_EQ(count(QStringLiteral("SELECT Keyin FROM Temp_Homescore ORDER BY Keyin")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT Keyin FROM Temp_Homescore ORDER BY Keyin")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_Homescore WHERE Keyin IN ('ENG', 'JPN')")),
               2);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_Homescore WHERE Keyin IS NULL")), 1);
 }
 
 TEST_F(ClassesCollectionSetup, TypingTestLeftoversAreLookedForBySessionAndSubject) {
