@@ -223,7 +223,15 @@ bool DispatchReceiver::finishFile() {
 }
 
 void DispatchReceiver::reply(const QByteArray& word) {
-    m_socket->write(word);
+    if (m_options.replyDelayMs == 0) {
+        m_socket->write(word);
+        return;
+    }
+    // Lock-step: the console sends nothing before this answer, so answers keep their order.
+    QTimer::singleShot(m_options.replyDelayMs, Qt::PreciseTimer, this, [this, word] {
+        if (!m_ended)
+            m_socket->write(word);
+    });
 }
 
 void DispatchReceiver::onDisconnected() {

@@ -26,6 +26,7 @@ public:
         QString folder; // where the files go
         int settleMs = 25;
         int timeoutMs = 10000; // longest silence in the middle of a file
+        int replyDelayMs = 0;  // every answer waits this long, as over a network to a busy PC
     };
 
     DispatchReceiver(QTcpSocket* socket, const TextCodec& codec, const Options& options,

@@ -52,8 +52,9 @@ struct ScenarioConfig {
     // stores what arrives under receiveDir/<address>/. Off while receiveDir is empty.
     quint16 studentPort = 580; // 0: the first PC takes a free port and the others the same one
     QString receiveDir;
-    int receiveSettleMs = 25; // quiet time that ends a file name or a short block; 0: one read
-    int expectFiles = 0;      // a PC is done once it has this many; 0: receive until stopped
+    int receiveSettleMs = 25;    // quiet time that ends a file name or a short block; 0: one read
+    int expectFiles = 0;         // a PC is done once it has this many; 0: receive until stopped
+    int receiveReplyDelayMs = 0; // every answer to the console waits this long
 
     // Returning files to the console's file port, one file per size, after the hand-in (or at
     // once without the control channel).

@@ -86,8 +86,8 @@ bool ScenarioRunner::start(QString* error) {
 
 bool ScenarioRunner::startReceivers(QString* error) {
     m_studentPort = m_config.studentPort;
-    const DispatchReceiver::Options options{QString(), m_config.receiveSettleMs,
-                                            m_config.timeoutMs};
+    const DispatchReceiver::Options options{QString(), m_config.receiveSettleMs, m_config.timeoutMs,
+                                            m_config.receiveReplyDelayMs};
     for (size_t i = 0; i < m_pcs.size(); ++i) {
         auto* receiver =
             new ReceivingPc(m_pcs[i]->address(), m_config.receiveDir, *m_codec, options);

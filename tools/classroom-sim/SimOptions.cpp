@@ -220,6 +220,10 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
         QStringLiteral("Quiet milliseconds that end a file name or a short last block; 0 = "
                        "whatever one read brings is whole (25)."),
         QStringLiteral("ms"));
+    add({QStringLiteral("receive-delay")},
+        QStringLiteral("Milliseconds every answer to a dispatch waits, standing for the network "
+                       "and a busy student PC (0)."),
+        QStringLiteral("ms"));
     add({QStringLiteral("expect-files")},
         QStringLiteral("A receiving PC is done after this many files; 0 = receive until "
                        "interrupted, then report (0)."),
@@ -292,6 +296,7 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
                      &config.oversizeBytes) &&
         read.integer(QStringLiteral("student-port"), {0, 65535}, &studentPort) &&
         read.integer(QStringLiteral("receive-settle"), {0, 10000}, &config.receiveSettleMs) &&
+        read.integer(QStringLiteral("receive-delay"), {0, 10000}, &config.receiveReplyDelayMs) &&
         read.integer(QStringLiteral("expect-files"), {0, 1000000}, &config.expectFiles) &&
         read.integer(QStringLiteral("files-port"), {1, 65535}, &filesPort) &&
         read.integer(QStringLiteral("return-files"), {1, 1000000}, &returnFiles) &&

@@ -1,0 +1,462 @@
+#!/usr/bin/env bash
+# File transfer benchmark, both directions, on loopback only.
+#
+# Returns: one simulated PC returns files of 1 KiB, 1 MiB and 20 MiB to the console's file socket
+# (the console started as in load.sh), then ten PCs return 1 MiB each at the same time. The same
+# runs go to the blocking reference receiver (transfer-reference), and to a second console whose
+# settle time is 1 ms, which shows how much of the gap the settle time makes.
+# Dispatch: a 1 MiB file to 1, 10 and 40 simulated PCs with the console's dispatch logic
+# (bench-dispatch: DispatchRun and FileSender), 8 PCs at a time and one at a time, and the same
+# with the blocking reference sender.
+# Loopback has no network latency: every exchange is CPU work on both ends. So the dispatch to 40
+# PCs is also run with a 64 KiB file and PCs that wait 1 ms before every answer (a network and a
+# busy student PC), where sending to several PCs at once has latency to overlap.
+# Every file is checked byte for byte (MD5 for returns, cmp for dispatches). Each figure is the
+# median of --repeat runs, console and reference runs interleaved so that they share the
+# machine's load. Prints the tables with console/reference ratios and checks the goals: received
+# files within 1.5x of the reference's time, dispatch to 40 PCs in parallel at least 5x faster
+# than one at a time. Exit code 1: a goal missed or a file damaged; 2: could not run.
+#
+# Usage: bench/transfer.sh [--repeat R] [--port BASE] [--receive-settle MS] [--keep]
+#   --repeat R          runs per figure (default 3)
+#   --port BASE         console ports BASE (control) and BASE+100 (files), a second console on
+#                       BASE+1 and BASE+101, simulated PCs receive on BASE+200 (default 18000)
+#   --receive-settle MS the simulated PCs' quiet time that ends a file name or a short block
+#                       (default 0: one read is one item, as the student program reads)
+#   --keep              keep the work folder (data folders, logs, JSON reports)
+# Environment: BUILD_DIR (default build/), the build to take the programs from; missing programs
+# are built there. CONSOLE: another score-monitor program to measure (then not built).
+# Needs bash, coreutils, ss and python3.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+repeat=3
+base_port=18000
+receive_settle=0
+keep=0
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --repeat) repeat=$2; shift 2 ;;
+    --port) base_port=$2; shift 2 ;;
+    --receive-settle) receive_settle=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h | --help) sed -n '2,30p' "$0"; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+done
+student_port=$((base_port + 200))
+
+sim=$build_dir/tools/classroom-sim/classroom-sim
+driver=$build_dir/bench/dispatch-driver/bench-dispatch
+reference=$build_dir/bench/transfer-reference/transfer-reference
+console=${CONSOLE:-$build_dir/src/app/score-monitor}
+targets=(classroom-sim bench-dispatch transfer-reference)
+[ -n "${CONSOLE:-}" ] || targets+=(score-monitor)
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+if ! cmake --build "$build_dir" -j2 --target "${targets[@]}" \
+    >"${TMPDIR:-/tmp}/sm-transfer-build.log" 2>&1; then
+    echo "build failed, see ${TMPDIR:-/tmp}/sm-transfer-build.log" >&2
+    exit 2
+fi
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+echo "build: $build_dir (${build_type:-no build type: unoptimised}), console $console, $(nproc) cores," \
+    "load average $(cut -d' ' -f1-3 /proc/loadavg), $repeat runs per figure" >&2
+
+work=$(mktemp -d /tmp/sm-transfer.XXXXXX)
+started=()
+cleanup() {
+    for pid in "${started[@]+"${started[@]}"}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    for pid in "${started[@]+"${started[@]}"}"; do
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    if [ "$keep" = 1 ]; then
+        echo "work folder kept: $work" >&2
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+stop() {
+    kill -TERM "$1" 2>/dev/null || true
+    for _ in $(seq 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+    forget "$1"
+}
+# Drops a process that has ended from the list, so that the exit trap never signals a recycled id.
+forget() {
+    local remaining=() pid
+    for pid in "${started[@]+"${started[@]}"}"; do
+        [ "$pid" = "$1" ] || remaining+=("$pid")
+    done
+    started=("${remaining[@]+"${remaining[@]}"}")
+}
+# Runs a program in the background and waits for it, so that an interrupt reaches the trap at once.
+run_waited() { # run_waited OUT ERR PROGRAM ARGS... -> the program's exit code
+    local out=$1 err=$2
+    shift 2
+    timeout 240 "$@" >"$out" 2>"$err" &
+    local pid=$! status=0
+    started+=("$pid")
+    wait "$pid" || status=$?
+    forget "$pid"
+    return "$status"
+}
+wait_listening() { # wait_listening PID PORT
+    for _ in $(seq 300); do
+        kill -0 "$1" 2>/dev/null || return 1
+        if ss -Hltn "sport = :$2" | grep -q .; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+ticks=$(getconf CLK_TCK)
+cpu_ms() { # CPU milliseconds (user + system) a process has used so far
+    local fields
+    read -r -a fields <<<"$(sed 's/^.*) //' "/proc/$1/stat")"
+    echo $(((fields[11] + fields[12]) * 1000 / ticks))
+}
+failures=$work/integrity.txt
+: >"$failures"
+
+# start_console NAME CONTROL_PORT FILES_PORT [SETTLE_MS] -> sets console_pid
+start_console() {
+    local name=$1 control=$2 files=$3 settle=${4:-}
+    local data=$work/data-$name
+    mkdir -p "$data"
+    printf '[ports]\ncontrol=%s\nfiles=%s\nstudent=%s\noa=%s\n' "$control" "$files" \
+        "$student_port" $((base_port + 300)) >"$data/score-monitor.ini"
+    [ -z "$settle" ] || printf '[network]\nsettleMs=%s\n' "$settle" >>"$data/score-monitor.ini"
+    if ! "$console" --data-dir "$data" --init-db >"$work/$name.init.log" 2>&1; then
+        echo "score-monitor --init-db failed (see $work/$name.init.log)" >&2
+        exit 2
+    fi
+    for port in "$control" "$files"; do
+        if ss -Hltn "sport = :$port" | grep -q .; then
+            echo "port $port is already in use (choose others with --port)" >&2
+            exit 2
+        fi
+    done
+    QT_QPA_PLATFORM=offscreen "$console" --data-dir "$data" --open monitor \
+        >"$work/$name.console.log" 2>&1 &
+    console_pid=$!
+    started+=("$console_pid")
+    if ! wait_listening "$console_pid" "$files"; then
+        echo "the console did not listen on $files (see $work/$name.console.log)" >&2
+        exit 2
+    fi
+}
+
+# Checks every file a simulator run says it returned against what landed under DIR.
+verify_returns() { # verify_returns JSON DIR LABEL
+    python3 - "$1" "$2" "$3" >>"$failures" <<'EOF'
+import hashlib, json, os, sys
+report, folder, label = sys.argv[1:4]
+data = json.load(open(report))
+if not data["ok"]:
+    print(f"{label}: the simulator reported failures: {data['failures'][:3]}")
+paths = {}
+for top, _, names in os.walk(folder):
+    for name in names:
+        paths.setdefault(name, []).append(os.path.join(top, name))
+for sent in data["transfer"]["returned"]:
+    found = paths.get(sent["name"], [])
+    if len(found) != 1:
+        print(f"{label}: {sent['name']} found {len(found)} times")
+        continue
+    digest = hashlib.md5(open(found[0], "rb").read()).hexdigest()
+    if digest != sent["md5"]:
+        print(f"{label}: {sent['name']} differs from what was sent")
+EOF
+}
+
+echo "== returned files" >&2
+head -c 1048576 /dev/urandom >"$work/dispatch-1MiB.bin"
+start_console console "$base_port" $((base_port + 100))
+main_console=$console_pid
+start_console console-settle1 $((base_port + 1)) $((base_port + 101)) 1
+settle1_console=$console_pid
+mkdir -p "$work/reference-in"
+"$reference" receive --port 0 --dir "$work/reference-in" >"$work/reference-receive.out" 2>&1 &
+reference_pid=$!
+started+=("$reference_pid")
+reference_port=""
+for _ in $(seq 100); do
+    reference_port=$(sed -n 's/^listening .*:\([0-9]*\)$/\1/p' "$work/reference-receive.out")
+    [ -n "$reference_port" ] && break
+    sleep 0.05
+done
+[ -n "$reference_port" ] || { echo "the reference receiver did not start" >&2; exit 2; }
+
+declare -A return_port=([console]=$((base_port + 100)) [console-settle1]=$((base_port + 101))
+    [reference]=$reference_port)
+declare -A return_dir=([console]=$work/data-console/Test
+    [console-settle1]=$work/data-console-settle1/Test [reference]=$work/reference-in)
+# size label, file size, files per run, session (the seat folders and names of the files)
+return_cases=("1KiB 1K 10 1" "1MiB 1M 3 2" "20MiB 20M 1 3")
+for round in $(seq "$repeat"); do
+    for entry in "${return_cases[@]}"; do
+        read -r label size files session <<<"$entry"
+        for target in console reference console-settle1; do
+            name=ret-$target-$label-r$round
+            run_waited "$work/$name.json" "$work/$name.log" "$sim" --no-control -n 1 \
+                --first-address 127.0.60.1 --first-session "$session" \
+                --files-port "${return_port[$target]}" --return-files "$files" \
+                --return-size "$size" --timeout 30000 --json || true
+            verify_returns "$work/$name.json" "${return_dir[$target]}" "$name"
+        done
+    done
+    for target in console reference; do
+        name=ret10-$target-r$round
+        run_waited "$work/$name.json" "$work/$name.log" "$sim" --no-control -n 10 \
+            --first-address 127.0.61.1 --first-session 4 \
+            --files-port "${return_port[$target]}" --return-size 1M --timeout 30000 --json || true
+        verify_returns "$work/$name.json" "${return_dir[$target]}" "$name"
+    done
+done
+stop "$settle1_console"
+stop "$main_console"
+stop "$reference_pid"
+
+echo "== dispatch" >&2
+receive_dir=$work/dispatched
+"$sim" --no-control -n 40 --first-address 127.0.50.1 --student-port "$student_port" \
+    --receive-dir "$receive_dir" --receive-settle "$receive_settle" --timeout 30000 --json \
+    >"$work/receivers.json" 2>"$work/receivers.log" &
+receivers_pid=$!
+started+=("$receivers_pid")
+for _ in $(seq 100); do
+    grep -q '^receiving on' "$work/receivers.log" && break
+    kill -0 "$receivers_pid" 2>/dev/null || break
+    sleep 0.05
+done
+grep -q '^receiving on' "$work/receivers.log" ||
+    { echo "the simulated PCs could not listen: $(cat "$work/receivers.log")" >&2; exit 2; }
+
+for round in $(seq "$repeat"); do
+    for pcs in 1 10 40; do
+        for parallel in 8 1; do
+            for sender in console reference; do
+                name=disp-$sender-n$pcs-p$parallel-r$round
+                before=$(cpu_ms "$receivers_pid")
+                if [ "$sender" = console ]; then
+                    # The driver names the file after its path: copy it under the run's name.
+                    cp "$work/dispatch-1MiB.bin" "$work/$name.bin"
+                    run_waited "$work/$name.json" "$work/$name.log" "$driver" \
+                        --first-address 127.0.50.1 --pcs "$pcs" --port "$student_port" \
+                        --file "$work/$name.bin" --parallel "$parallel" || true
+                    rm -f "$work/$name.bin"
+                else
+                    run_waited "$work/$name.json" "$work/$name.log" "$reference" send \
+                        --first-address 127.0.50.1 --pcs "$pcs" --port "$student_port" \
+                        --file "$work/dispatch-1MiB.bin" --name "$name.bin" \
+                        --parallel "$parallel" || true
+                fi
+                echo $(($(cpu_ms "$receivers_pid") - before)) >"$work/$name.receivers-cpu"
+                [ -s "$work/$name.json" ] || echo "$name: no result ($(head -c 300 "$work/$name.log"))" >>"$failures"
+                for i in $(seq 0 $((pcs - 1))); do
+                    got=$receive_dir/127.0.50.$((1 + i))/$name.bin
+                    if ! cmp -s "$got" "$work/dispatch-1MiB.bin"; then
+                        echo "$name: 127.0.50.$((1 + i)) did not get the file whole" >>"$failures"
+                    fi
+                    rm -f "$got"
+                done
+            done
+        done
+    done
+done
+stop "$receivers_pid"
+
+echo "== dispatch with 1 ms per answer" >&2
+"$sim" --no-control -n 40 --first-address 127.0.51.1 --student-port "$student_port" \
+    --receive-dir "$receive_dir" --receive-settle "$receive_settle" --receive-delay 1 \
+    --timeout 30000 --json >"$work/slow-receivers.json" 2>"$work/slow-receivers.log" &
+receivers_pid=$!
+started+=("$receivers_pid")
+for _ in $(seq 100); do
+    grep -q '^receiving on' "$work/slow-receivers.log" && break
+    kill -0 "$receivers_pid" 2>/dev/null || break
+    sleep 0.05
+done
+head -c 65536 /dev/urandom >"$work/dispatch-64KiB.bin"
+for parallel in 8 1; do
+    for sender in console reference; do
+        name=slow-$sender-p$parallel
+        if [ "$sender" = console ]; then
+            cp "$work/dispatch-64KiB.bin" "$work/$name.bin"
+            run_waited "$work/$name.json" "$work/$name.log" "$driver" --first-address 127.0.51.1 \
+                --pcs 40 --port "$student_port" --file "$work/$name.bin" \
+                --parallel "$parallel" || true
+            rm -f "$work/$name.bin"
+        else
+            run_waited "$work/$name.json" "$work/$name.log" "$reference" send \
+                --first-address 127.0.51.1 --pcs 40 --port "$student_port" \
+                --file "$work/dispatch-64KiB.bin" --name "$name.bin" --parallel "$parallel" || true
+        fi
+        for i in $(seq 1 40); do
+            cmp -s "$receive_dir/127.0.51.$i/$name.bin" "$work/dispatch-64KiB.bin" ||
+                echo "$name: 127.0.51.$i did not get the file whole" >>"$failures"
+        done
+    done
+done
+stop "$receivers_pid"
+
+python3 - "$work" "$repeat" "$failures" <<'EOF'
+import glob, json, os, statistics, sys
+work, repeat, failures = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+median = statistics.median
+
+def load(pattern):
+    out = []
+    for path in sorted(glob.glob(os.path.join(work, pattern))):
+        try:
+            out.append(json.load(open(path)))
+        except ValueError:
+            pass
+    return out
+
+def file_ms(target, label):
+    return [f["ms"] for d in load(f"ret-{target}-{label}-r*.json")
+            for f in d["transfer"]["returned"]]
+
+def step_ms(target, label, phase):
+    values = [d["phases"][phase]["p50"] for d in load(f"ret-{target}-{label}-r*.json")
+              if phase in d["phases"]]
+    return median(values) if values else float("nan")
+
+sizes = {"1KiB": 1024, "1MiB": 1048576, "20MiB": 20971520}
+missed = []
+def spread(values):
+    return f"{min(values):.0f}-{max(values):.0f}"
+
+print("Returned files (one PC, lock-step, 1023-byte blocks): median time per file (range), "
+      "throughput")
+head = f'{"size":>6} {"files":>6} {"console ms":>11} {"range":>11} {"MB/s":>6} ' \
+       f'{"reference ms":>13} {"range":>11} {"MB/s":>6} {"ratio":>6} {"settle=1 ms":>12} {"ratio":>6}'
+print(head)
+for label, size in sizes.items():
+    c, r, s = file_ms("console", label), file_ms("reference", label), file_ms("console-settle1", label)
+    if not c or not r:
+        missed.append(f"returns {label}: no result")
+        continue
+    cm, rm = median(c), median(r)
+    sm = median(s) if s else float("nan")
+    ratio = cm / rm
+    print(f"{label:>6} {len(c):>6} {cm:>11.2f} {spread(c):>11} {size / 1e3 / cm:>6.2f} "
+          f"{rm:>13.2f} {spread(r):>11} {size / 1e3 / rm:>6.2f} {ratio:>6.2f} {sm:>12.2f} "
+          f"{sm / rm:>6.2f}")
+    if ratio > 1.5:
+        missed.append(f"returns {label}: console {cm:.1f} ms per file, reference {rm:.1f} ms "
+                      f"(x{ratio:.2f}, goal x1.5)")
+
+print()
+print("Where a returned file's time goes: median reply latency per step, ms "
+      "(console / console with settle 1 ms / reference)")
+steps = [("return_offer", "SendFile"), ("return_name_offer", "SendFileName"),
+         ("return_name", "file name"), ("return_open", "OpenFileToWrite,seat"),
+         ("return_take", "Command-Take"), ("return_block", "full block"),
+         ("return_last_block", "short last block"), ("return_end", "TheEnd")]
+print(f'{"step":>22} {"1 MiB: console":>15} {"settle=1":>9} {"reference":>10}')
+for phase, caption in steps:
+    print(f"{caption:>22} {step_ms('console', '1MiB', phase):>15.3f} "
+          f"{step_ms('console-settle1', '1MiB', phase):>9.3f} "
+          f"{step_ms('reference', '1MiB', phase):>10.3f}")
+waits = sum(step_ms("console", "1MiB", p) for p in
+            ("return_offer", "return_name", "return_open", "return_last_block"))
+per_block_c = step_ms("console", "20MiB", "return_take") + step_ms("console", "20MiB", "return_block")
+per_block_r = step_ms("reference", "20MiB", "return_take") + step_ms("reference", "20MiB", "return_block")
+print(f"settle waits per file (SendFile, name, OpenFileToWrite, short last block): {waits:.1f} ms")
+print(f"one block's two exchanges (20 MiB runs): console {per_block_c * 1000:.0f} us, "
+      f"reference {per_block_r * 1000:.0f} us")
+
+multi = {}
+for target in ("console", "reference"):
+    runs = load(f"ret10-{target}-r*.json")
+    multi[target] = median([d["transfer"]["return_mb_s"] for d in runs]) if runs else float("nan")
+print(f"ten PCs returning 1 MiB each at once: console {multi['console']:.2f} MB/s, "
+      f"reference {multi['reference']:.2f} MB/s (x{multi['reference'] / multi['console']:.2f})")
+
+print()
+print("Dispatch of a 1 MiB file (median wall ms; CPU ms of the sender and of the 40 simulated PCs)")
+print(f'{"PCs":>4} {"parallel":>8} {"console ms":>11} {"range":>11} {"cpu":>6} {"PCs cpu":>8} '
+      f'{"reference ms":>13} {"range":>11} {"cpu":>6} {"PCs cpu":>8} {"ratio":>6}')
+wall = {}
+for pcs in (1, 10, 40):
+    for parallel in (8, 1):
+        row = {}
+        for sender in ("console", "reference"):
+            runs = []
+            for path in sorted(glob.glob(os.path.join(work, f"disp-{sender}-n{pcs}-p{parallel}-r*.json"))):
+                try:
+                    result = json.load(open(path))
+                except ValueError:
+                    continue
+                cpu = open(path.replace(".json", ".receivers-cpu")).read().strip()
+                runs.append((result["wall_ms"], result["cpu_ms"], float(cpu), result["failed"]))
+            row[sender] = runs
+        if not row["console"] or not row["reference"]:
+            missed.append(f"dispatch {pcs} PCs parallel {parallel}: no result")
+            continue
+        c = [median(x[i] for x in row["console"]) for i in range(3)]
+        r = [median(x[i] for x in row["reference"]) for i in range(3)]
+        wall[(pcs, parallel)] = (c, r)
+        cw = [x[0] for x in row["console"]]
+        rw = [x[0] for x in row["reference"]]
+        print(f"{pcs:>4} {parallel:>8} {c[0]:>11.1f} {spread(cw):>11} {c[1]:>6.0f} {c[2]:>8.0f} "
+              f"{r[0]:>13.1f} {spread(rw):>11} {r[1]:>6.0f} {r[2]:>8.0f} {c[0] / r[0]:>6.2f}")
+print()
+for pcs in (10, 40):
+    if (pcs, 1) in wall and (pcs, 8) in wall:
+        (cs, rs), (cp, rp) = wall[(pcs, 1)], wall[(pcs, 8)]
+        print(f"{pcs} PCs, one at a time / 8 at a time: console x{cs[0] / cp[0]:.2f}, "
+              f"reference x{rs[0] / rp[0]:.2f}")
+if (40, 1) in wall and (40, 8) in wall:
+    (cs, _), (cp, _) = wall[(40, 1)], wall[(40, 8)]
+    speedup = cs[0] / cp[0]
+    for caption, c in (("one at a time", cs), ("8 at a time", cp)):
+        print(f"40 PCs {caption}: console sender and PCs busy {c[1] + c[2]:.0f} CPU ms in "
+              f"{c[0]:.0f} ms ({(c[1] + c[2]) / c[0]:.2f} of {os.cpu_count()} cores)")
+    if speedup < 5:
+        missed.append(f"dispatch to 40 PCs: 8 at a time only x{speedup:.2f} faster than one at "
+                      f"a time (goal x5)")
+
+slow = {}
+for sender in ("console", "reference"):
+    for parallel in (8, 1):
+        try:
+            slow[(sender, parallel)] = json.load(open(os.path.join(work, f"slow-{sender}-p{parallel}.json")))["wall_ms"]
+        except (OSError, ValueError):
+            pass
+if len(slow) == 4:
+    print()
+    print("64 KiB to 40 PCs that answer after 1 ms (one run each):")
+    for sender in ("console", "reference"):
+        print(f"  {sender:>9}: one at a time {slow[(sender, 1)]:.0f} ms, 8 at a time "
+              f"{slow[(sender, 8)]:.0f} ms (x{slow[(sender, 1)] / slow[(sender, 8)]:.2f})")
+
+print()
+damaged = [line.strip() for line in open(failures) if line.strip()]
+for line in damaged:
+    print("DAMAGED: " + line)
+for line in missed:
+    print("GOAL MISSED: " + line)
+if not damaged and not missed:
+    print("all goals met, every file arrived whole")
+sys.exit(1 if damaged or missed else 0)
+EOF
