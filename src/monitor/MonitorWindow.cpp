@@ -1,89 +1,115 @@
 #include "MonitorWindow.h"
 
 #include "ChangeThrottle.h"
+#include "CommandBar.h"
 #include "ControlServer.h"
+#include "GridSetup.h"
+#include "monitor/commands/StudentListWindows.h"
+#include "monitor/commands/TeacherCommands.h"
+#include "monitor/transfer/DispatchCommand.h"
+#include "monitor/transfer/QtDispatchFileChooser.h"
+#include "monitor/transfer/SendProcessPresenter.h"
+#include "ServerConnections.h"
 #include "shell/AppContext.h"
 #include "SocketElements.h"
 #include "StatusCounters.h"
 #include "SurvoraModel.h"
+#include "TestView.h"
+#include "TrainingView.h"
+#include "ui/Dialogs.h"
 
-#include <QAction>
-#include <QHeaderView>
 #include <QLabel>
-#include <QSplitter>
-#include <QSqlRecord>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTabWidget>
-#include <QToolBar>
 
 namespace {
-// Grids follow the table at most this often, however many messages arrive.
-constexpr int kRefreshMs = 250;
+// "sm.monitor.refresh.info=true" in QT_LOGGING_RULES logs every grid refresh: how long the
+// oldest change waited to be shown and how long reading took.
+Q_LOGGING_CATEGORY(lcRefresh, "sm.monitor.refresh", QtWarningMsg)
+
+const QString kReceiveFiles = QStringLiteral("receive-files");
 } // namespace
 
 MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* parent,
-                             const QHostAddress& listenAddress)
-    : QMainWindow(parent), m_context(context), m_server(new ControlServer(context, dialogs, this)),
-      m_refreshThrottle(new ChangeThrottle(kRefreshMs, this)), m_pcModel(new SurvoraModel(this)) {
+                             const QHostAddress& listenAddress, WindowOpener openWindow)
+    : QMainWindow(parent), m_context(context), m_dialogs(dialogs),
+      m_openWindow(std::move(openWindow)), m_server(new ControlServer(context, dialogs, this)),
+      m_pcModel(new SurvoraModel(this)),
+      m_throttle(new ChangeThrottle(m_rate.milliseconds(), this)),
+      m_lists(std::make_unique<StudentListWindows>(context, this)),
+      m_connections(std::make_unique<ServerConnections>(*m_server)),
+      m_chooser(std::make_unique<QtDispatchFileChooser>(context, this)),
+      m_presenter(std::make_unique<SendProcessPresenter>(this)) {
     setObjectName(QStringLiteral("frm_Keyin_Send"));
     setWindowTitle(QStringLiteral("網路監控"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 640);
+    resize(1100, 700);
+    // The window starts collecting test scores.
+    m_context.testMode = true;
 
-    buildToolbar();
-    buildTestView();
-    buildStatusBar();
-
-    connect(m_server, &ControlServer::pcTableChanged, m_refreshThrottle, &ChangeThrottle::notify);
-    connect(m_refreshThrottle, &ChangeThrottle::triggered, this, &MonitorWindow::refreshPcGrid);
-    connect(m_server, &ControlServer::countersChanged, this, &MonitorWindow::showCounters);
-
-    m_server->setListenAddress(listenAddress);
-    m_server->start();
-    refreshPcGrid();
-    showCounters(m_server->counters());
-}
-
-MonitorWindow::~MonitorWindow() {
-    // The server's statements and the grid's query must go before the shared connection does.
-    delete m_server;
-    m_pcModel->clear();
-}
-
-void MonitorWindow::buildToolbar() {
-    m_toolbar = addToolBar(QStringLiteral("監控工具列"));
-    m_toolbar->setObjectName(QStringLiteral("tbrMonitor"));
-    m_toolbar->setMovable(false);
-    QAction* refresh = m_toolbar->addAction(QStringLiteral("重新整理清單"));
-    refresh->setObjectName(QStringLiteral("actRefreshList"));
-    connect(refresh, &QAction::triggered, this, &MonitorWindow::refreshPcGrid);
-}
-
-void MonitorWindow::buildTestView() {
+    m_commands = new TeacherCommands(context, dialogs, *m_server, *m_lists, this);
+    m_dispatch =
+        new DispatchCommand(context, dialogs, *m_connections, *m_chooser, m_presenter.get(), this);
     m_views = new QStackedWidget(this);
     m_views->setObjectName(QStringLiteral("stkViews"));
     setCentralWidget(m_views);
+    m_testView =
+        new TestView(context, dialogs, *m_commands, *m_server, *m_pcModel, *m_lists, m_views);
+    m_trainingView =
+        new TrainingView(context, dialogs, *m_commands, *m_server, *m_pcModel, m_views);
+    m_views->addWidget(m_testView);
+    m_views->addWidget(m_trainingView);
 
-    m_testTabs = new QTabWidget(m_views);
-    m_testTabs->setObjectName(QStringLiteral("XTab1"));
-    m_views->addWidget(m_testTabs);
+    buildMenu();
+    buildStatusBar();
+    connectViews();
+    connect(m_server, &ControlServer::pcTableChanged, this, &MonitorWindow::noteChange);
+    connect(m_throttle, &ChangeThrottle::triggered, this, &MonitorWindow::refreshGrids);
+    connect(m_server, &ControlServer::countersChanged, this, &MonitorWindow::showCounters);
+    connect(m_commands, &TeacherCommands::survoraChanged, this, &MonitorWindow::refreshPcGrid);
+    connect(m_commands, &TeacherCommands::collectionModeChanged, this, &MonitorWindow::showMode);
+    connect(m_dispatch, &DispatchCommand::survoraChanged, this, &MonitorWindow::refreshPcGrid);
 
-    // The score grid of the test view goes below the PC grid in this splitter.
-    m_testSplitter = new QSplitter(Qt::Vertical, m_testTabs);
-    m_testSplitter->setObjectName(QStringLiteral("splTestView"));
-    m_testTabs->addTab(m_testSplitter, QStringLiteral("學生電腦監控"));
+    m_server->setListenAddress(listenAddress);
+    m_server->start();
+    showMode(true);
+}
 
-    m_pcGrid = new QTableView(m_testSplitter);
-    m_pcGrid->setObjectName(QStringLiteral("TDBGrid1"));
-    m_pcGrid->setModel(m_pcModel);
-    m_pcGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pcGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pcGrid->setAlternatingRowColors(true);
-    m_pcGrid->verticalHeader()->setDefaultSectionSize(24);
-    m_pcGrid->horizontalHeader()->setStretchLastSection(true);
-    m_testSplitter->addWidget(m_pcGrid);
+MonitorWindow::~MonitorWindow() {
+    // Commands and the server go first, while what they use is whole; the grids' queries must go
+    // before the shared connection does.
+    delete m_dispatch;
+    delete m_commands;
+    delete m_server;
+    m_pcModel->clear();
+    delete m_views;
+}
+
+void MonitorWindow::buildMenu() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("成績收錄作業"));
+    menu->setObjectName(QStringLiteral("mnu_Collection"));
+    m_trainMode = menu->addAction(QStringLiteral("收錄練習成績"));
+    m_trainMode->setObjectName(QStringLiteral("mnu_TrainCollectionMode"));
+    m_testMode = menu->addAction(QStringLiteral("收錄測驗成績"));
+    m_testMode->setObjectName(QStringLiteral("mnu_TestCollectionMode"));
+    for (QAction* mode : {m_trainMode, m_testMode}) {
+        mode->setCheckable(true);
+        connect(mode, &QAction::triggered, this,
+                [this, mode] { m_commands->switchCollectionMode(mode == m_testMode); });
+    }
+    menu->addSeparator();
+    m_collectionFiles = menu->addAction(QStringLiteral("開始收錄檔案"));
+    m_collectionFiles->setObjectName(QStringLiteral("mnu_CollectionFiles"));
+    connect(m_collectionFiles, &QAction::triggered, this, &MonitorWindow::openCollectionFiles);
+    m_returnFiles = menu->addAction(QStringLiteral("測驗檔案是否併同成績回傳"));
+    m_returnFiles->setObjectName(QStringLiteral("mnu_ReturnFilesWithScore"));
+    m_returnFiles->setCheckable(true);
+    m_returnFiles->setChecked(m_server->returnFilesRequested());
+    connect(m_returnFiles, &QAction::toggled, m_server, &ControlServer::setReturnFilesRequested);
 }
 
 void MonitorWindow::buildStatusBar() {
@@ -102,18 +128,89 @@ void MonitorWindow::buildStatusBar() {
     }
 }
 
+void MonitorWindow::connectViews() {
+    for (CommandBar* bar : {m_testView->commandBar(), m_trainingView->commandBar()}) {
+        connect(bar, &CommandBar::dispatchChosen, this, [this](const QString& caption) {
+            if (const std::optional<DispatchKind> kind = DispatchKind::forMenuCaption(caption))
+                m_dispatch->run(*kind);
+        });
+        connect(bar, &CommandBar::refreshRateChosen, this, &MonitorWindow::setRefreshRate);
+    }
+    connect(m_testView, &TestView::studentTableChanged, this, &MonitorWindow::refreshPcGrid);
+    connect(m_trainingView, &TrainingView::studentTableChanged, this,
+            &MonitorWindow::refreshPcGrid);
+}
+
+bool MonitorWindow::returnFilesRequested() const {
+    return m_returnFiles->isChecked();
+}
+
+void MonitorWindow::setRefreshRate(const RefreshRate& rate) {
+    m_rate = rate;
+    m_server->setHousekeepingInterval(rate.milliseconds());
+    const bool pending = m_throttle->isPending();
+    delete m_throttle;
+    m_throttle = new ChangeThrottle(rate.milliseconds(), this);
+    connect(m_throttle, &ChangeThrottle::triggered, this, &MonitorWindow::refreshGrids);
+    if (pending)
+        m_throttle->notify();
+    m_testView->commandBar()->showRefreshRate(rate);
+    m_trainingView->commandBar()->showRefreshRate(rate);
+}
+
+void MonitorWindow::showMode(bool testMode) {
+    m_views->setCurrentWidget(testMode ? static_cast<QWidget*>(m_testView) : m_trainingView);
+    m_testMode->setChecked(testMode);
+    m_trainMode->setChecked(!testMode);
+    m_collectionFiles->setEnabled(testMode);
+    refreshPcGrid();
+    if (testMode)
+        m_testView->activate();
+    else
+        m_trainingView->activate();
+    showCounters(m_server->counters());
+}
+
+void MonitorWindow::noteChange() {
+    if (!m_unshownSince.isValid())
+        m_unshownSince.start();
+    m_throttle->notify();
+}
+
 void MonitorWindow::refreshPcGrid() {
     const bool firstFill = m_pcModel->columnCount() == 0;
-    m_pcModel->refresh();
+    QTableView* shown = m_context.testMode ? m_testView->pcGrid() : m_trainingView->pcGrid();
+    gridsetup::keepingPlace(shown, [this] { m_pcModel->refresh(); });
     if (firstFill) {
-        const QSqlRecord fields = m_pcModel->record();
-        for (int column = 0; column < fields.count(); ++column)
-            m_pcGrid->setColumnWidth(column, SurvoraModel::columnWidth(fields.fieldName(column)));
+        gridsetup::applyPcLayout(m_testView->pcGrid(), *m_pcModel);
+        gridsetup::applyPcLayout(m_trainingView->pcGrid(), *m_pcModel);
+    } else {
+        gridsetup::widenToContent(shown);
     }
+}
+
+void MonitorWindow::refreshGrids() {
+    QElapsedTimer reading;
+    reading.start();
+    const qint64 waited = m_unshownSince.isValid() ? m_unshownSince.elapsed() : 0;
+    m_unshownSince.invalidate();
+    refreshPcGrid();
+    if (m_context.testMode)
+        m_testView->refreshScores();
+    else
+        m_trainingView->refreshScores();
+    qCInfo(lcRefresh).nospace() << "grid refresh: waited " << waited << " ms, read in "
+                                << reading.elapsed() << " ms, " << m_pcModel->rowCount()
+                                << " PC rows";
 }
 
 void MonitorWindow::showCounters(const StatusCounters& counters) {
     m_connected->setText(counters.connectedText());
     m_handedIn->setText(counters.handedInText());
     m_missing->setText(counters.missingText(m_context.testMode));
+}
+
+void MonitorWindow::openCollectionFiles() {
+    if (!m_openWindow || !m_openWindow(kReceiveFiles))
+        m_dialogs.information(QStringLiteral("尚未提供此功能"));
 }

@@ -1,52 +1,97 @@
 #pragma once
 
+#include "RefreshRates.h"
+
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMainWindow>
+
+#include <functional>
+#include <memory>
 
 class AppContext;
 class ChangeThrottle;
 class ControlServer;
+class DispatchCommand;
 class Dialogs;
+class QAction;
 class QLabel;
-class QSplitter;
 class QStackedWidget;
-class QTabWidget;
-class QTableView;
-class QToolBar;
+class QtDispatchFileChooser;
+class SendProcessPresenter;
+class ServerConnections;
+class StudentListWindows;
 class SurvoraModel;
+class TeacherCommands;
+class TestView;
+class TrainingView;
 struct StatusCounters;
 
 // The monitoring console `frm_Keyin_Send`. Opening it empties the student PC table and starts
-// the server; the student PC grid and the counters follow the server live. The frame is laid out
-// for the full views: a toolbar row, the views in a stack (test view `XTab1` now), grids in
-// splitters, and the status bar with the console's address and the counters.
+// the server. The collection-mode menu switches between the test view and the training view
+// (the window starts in test mode); each view has its command bar, the student PC grid and the
+// collected scores. The grids follow the server at most once per refresh period, however many
+// messages arrive; the status bar shows the console's address and the counters.
 class MonitorWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Opens another work window by its registry name; false when there is none of that name.
+    using WindowOpener = std::function<bool(const QString& name)>;
+
     MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* parent = nullptr,
-                  const QHostAddress& listenAddress = QHostAddress::Any);
+                  const QHostAddress& listenAddress = QHostAddress::Any,
+                  WindowOpener openWindow = {});
     ~MonitorWindow() override;
 
     ControlServer& server() { return *m_server; }
-    // Re-queries the student PC grid now (changes otherwise arrive at most 4 times a second).
+    TeacherCommands& commands() { return *m_commands; }
+    DispatchCommand& dispatch() { return *m_dispatch; }
+    TestView& testView() { return *m_testView; }
+    TrainingView& trainingView() { return *m_trainingView; }
+
+    // Whether the students' test files come back with their scores (the menu's check item).
+    bool returnFilesRequested() const;
+    RefreshRate refreshRate() const { return m_rate; }
+    void setRefreshRate(const RefreshRate& rate);
+
+    // Re-reads the student PC grid now.
     void refreshPcGrid();
+    // Re-reads the student PC grid and the collected scores of the shown view when they changed.
+    void refreshGrids();
 
 private:
-    void buildToolbar();
-    void buildTestView();
+    void buildMenu();
     void buildStatusBar();
+    void connectViews();
+    void showMode(bool testMode);
     void showCounters(const StatusCounters& counters);
+    void noteChange();
+    void openCollectionFiles();
 
     AppContext& m_context;
+    Dialogs& m_dialogs;
+    WindowOpener m_openWindow;
     ControlServer* m_server = nullptr;
-    ChangeThrottle* m_refreshThrottle = nullptr;
     SurvoraModel* m_pcModel = nullptr;
+    ChangeThrottle* m_throttle = nullptr;
+    RefreshRate m_rate = RefreshRate::initial();
+    // Since the first change the grids do not show yet.
+    QElapsedTimer m_unshownSince;
 
-    QToolBar* m_toolbar = nullptr;
+    std::unique_ptr<StudentListWindows> m_lists;
+    std::unique_ptr<ServerConnections> m_connections;
+    std::unique_ptr<QtDispatchFileChooser> m_chooser;
+    std::unique_ptr<SendProcessPresenter> m_presenter;
+    TeacherCommands* m_commands = nullptr;
+    DispatchCommand* m_dispatch = nullptr;
+
     QStackedWidget* m_views = nullptr;
-    QTabWidget* m_testTabs = nullptr;
-    QSplitter* m_testSplitter = nullptr;
-    QTableView* m_pcGrid = nullptr;
+    TestView* m_testView = nullptr;
+    TrainingView* m_trainingView = nullptr;
+    QAction* m_trainMode = nullptr;
+    QAction* m_testMode = nullptr;
+    QAction* m_collectionFiles = nullptr;
+    QAction* m_returnFiles = nullptr;
     QLabel* m_address = nullptr;
     QLabel* m_connected = nullptr;
     QLabel* m_handedIn = nullptr;

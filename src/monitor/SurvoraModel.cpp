@@ -1,6 +1,7 @@
 #include "SurvoraModel.h"
 
 #include "store/Database.h"
+#include "ViewSql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,9 +23,13 @@ const ColumnLook kColumns[] = {
     {"IsLinking", "連線中", 56, Look::Truth},    {"SubtractScore", "扣分標準", 64, Look::Centered},
     {"NowModule", "目前狀態", 130, Look::Text},  {"memos", "備註", 120, Look::Text},
     {"score", "成績", 56, Look::Centered},       {"Err", "錯誤", 48, Look::Centered},
-    {"TestNum", "場次座號", 72, Look::Centered}, {"ID", "身分證字號", 100, Look::Text},
+    {"TestNum", "場次座號", 72, Look::Centered}, {"ID", "身分證統一編號", 110, Look::Text},
     {"Tno", "試卷編號", 90, Look::Text},         {"FileSended", "檔案已繳", 64, Look::Truth},
+    {"no", "序號", 44, Look::Centered},
 };
+
+// The row key read with the list and never shown.
+const QString kRowKey = QStringLiteral("RowKey");
 
 const ColumnLook* lookOf(const QString& column) {
     for (const ColumnLook& look : kColumns) {
@@ -38,8 +43,13 @@ const ColumnLook* lookOf(const QString& column) {
 SurvoraModel::SurvoraModel(QObject* parent) : QSqlQueryModel(parent) {}
 
 void SurvoraModel::refresh() {
-    setQuery(QSqlQuery(QStringLiteral("select * from survora order by TestNum"),
-                       Database::connection()));
+    // Rows that tie in TestNum keep their order of arrival.
+    load(QStringLiteral("select *, rowid AS ") + kRowKey +
+         QStringLiteral(" from survora order by TestNum, rowid"));
+}
+
+void SurvoraModel::load(const QString& sql) {
+    setQuery(QSqlQuery(sql, Database::connection()));
     m_truthColumns.clear();
     m_centeredColumns.clear();
     m_selectedColumn = -1;
@@ -63,6 +73,25 @@ int SurvoraModel::columnWidth(const QString& column) {
     return look ? look->width : 80;
 }
 
+bool SurvoraModel::isHiddenColumn(const QString& column) const {
+    return column == kRowKey;
+}
+
+QString SurvoraModel::fieldName(int column) const {
+    return record().fieldName(column);
+}
+
+bool SurvoraModel::isEditableText(const QString&) const {
+    return false;
+}
+
+void SurvoraModel::write(int row, const QString& column, const QVariant& value) {
+    if (column.compare(QLatin1String("Selected"), Qt::CaseInsensitive) != 0)
+        return;
+    const QVariant key = QSqlQueryModel::data(index(row, record().indexOf(kRowKey)));
+    ViewSql::run(QStringLiteral("update Survora set Selected=? where rowid=?"), {value, key});
+}
+
 QVariant SurvoraModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole && m_centeredColumns.contains(index.column()))
         return Qt::AlignCenter;
@@ -77,4 +106,31 @@ QVariant SurvoraModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole)
         return value ? QStringLiteral("○") : QStringLiteral("Ｘ");
     return QSqlQueryModel::data(index, role);
+}
+
+Qt::ItemFlags SurvoraModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QSqlQueryModel::flags(index);
+    if (index.column() == m_selectedColumn)
+        flags |= Qt::ItemIsUserCheckable;
+    else if (isEditableText(fieldName(index.column())))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool SurvoraModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    QVariant stored;
+    if (role == Qt::CheckStateRole && index.column() == m_selectedColumn)
+        stored = value.toInt() == Qt::Checked ? 1 : 0;
+    else if (role == Qt::EditRole && isEditableText(fieldName(index.column())))
+        stored = value;
+    else
+        return false;
+    try {
+        write(index.row(), fieldName(index.column()), stored);
+    } catch (const ViewSql::Failure&) {
+        return false;
+    }
+    refresh();
+    emit edited();
+    return true;
 }

@@ -1,115 +1,174 @@
-#include "monitor/MonitorWindow.h"
+#include "monitor/CommandBar.h"
 #include "monitor/MonitorWindows.h"
-#include "ServerFixture.h"
+#include "MonitorWindowFixture.h"
 #include "shell/WindowRegistry.h"
 
-#include <QAbstractItemModel>
 #include <QDir>
-#include <QLabel>
-#include <QStatusBar>
-#include <QTableView>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
-class MonitorWindowTest : public ServerFixture {
+class MonitorWindowTest : public MonitorWindowFixture {
 protected:
-    void TearDown() override {
-        clients.clear();
-        window.reset();
-        ServerFixture::TearDown();
+    QString shownView() const {
+        return window->findChild<QStackedWidget*>(QStringLiteral("stkViews"))
+            ->currentWidget()
+            ->objectName();
     }
-
-    MonitorWindow& openWindow() {
-        window = std::make_unique<MonitorWindow>(context, dialogs, nullptr,
-                                                 QHostAddress(QHostAddress::LocalHost));
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        return *window;
-    }
-
-    QString label(const char* name) {
-        const auto* found = window->findChild<QLabel*>(QLatin1String(name));
-        return found ? found->text() : QStringLiteral("<missing>");
-    }
-
-    TestClient& connectToWindow(const QString& ip) {
-        clients.push_back(std::make_unique<TestClient>(ip));
-        TestClient& client = *clients.back();
-        EXPECT_TRUE(client.connectTo(window->server().controlPort()));
-        EXPECT_TRUE(client.waitFor(QStringLiteral("[ConnectionMode] Survora")));
-        return client;
-    }
-
-    std::unique_ptr<MonitorWindow> window;
 };
 
-TEST_F(MonitorWindowTest, OpeningEmptiesTheTableListensAndShowsTheCounters) {
+TEST_F(MonitorWindowTest, OpeningEmptiesTheTableListensAndStartsInTestMode) {
     exec(QStringLiteral("INSERT INTO Survora (IP_ADD, StuName) VALUES ('10.0.0.1', '昨天的')"));
+    context.testMode = false;
     MonitorWindow& monitor = openWindow();
     EXPECT_EQ(monitor.objectName(), QStringLiteral("frm_Keyin_Send"));
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora")), 0);
     EXPECT_TRUE(monitor.server().isListening());
+    EXPECT_TRUE(context.testMode);
+    EXPECT_EQ(shownView(), QStringLiteral("TestView"));
+    EXPECT_TRUE(action("mnu_TestCollectionMode")->isChecked());
+    EXPECT_FALSE(action("mnu_TrainCollectionMode")->isChecked());
+    EXPECT_TRUE(action("mnu_CollectionFiles")->isEnabled());
     EXPECT_TRUE(label("lblAddress").startsWith(QStringLiteral("IP：")));
     EXPECT_EQ(label("lblConnected"), QStringLiteral("已連線人數： 0"));
     EXPECT_EQ(label("lblHandedIn"), QStringLiteral("已繳交人數：0"));
     EXPECT_EQ(label("lblMissing"), QStringLiteral("缺考人數：0"));
-    ASSERT_NE(monitor.findChild<QTabWidget*>(QStringLiteral("XTab1")), nullptr);
-    auto* grid = monitor.findChild<QTableView*>(QStringLiteral("TDBGrid1"));
-    ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->model()->rowCount(), 0);
-    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名"));
+    QTableView* pcs = grid("TDBGrid1");
+    ASSERT_NE(pcs, nullptr);
+    EXPECT_EQ(pcs->model()->rowCount(), 0);
+    EXPECT_EQ(pcs->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名"));
+    for (const char* name : {"TDBGrid2", "TDBGrid3", "TDBGrid5", "TDB_SurvoraBackup"})
+        EXPECT_NE(grid(name), nullptr) << name;
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(MonitorWindowTest, GridAndCountersFollowTheStudents) {
-    context.testMode = false;
     MonitorWindow& monitor = openWindow();
+    action("mnu_TrainCollectionMode")->trigger();
     monitor.server().setHousekeepingInterval(50);
     monitor.server().setPracticeRoster(3);
-    auto* grid = monitor.findChild<QTableView*>(QStringLiteral("TDBGrid1"));
-    TestClient& a = connectToWindow(QStringLiteral("127.0.0.2"));
-    TestClient& b = connectToWindow(QStringLiteral("127.0.0.3"));
-    a.send(systemSet(QStringLiteral("陳小明"), 7));
-    b.send(systemSet(QStringLiteral("林小華"), 8));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == 2; }, 10000));
+    loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
+    TestClient& b = loggedIn(QStringLiteral("127.0.0.3"), QStringLiteral("林小華"), 8);
+    EXPECT_TRUE(waitForRows("TDBGrid5", 2));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return label("lblConnected") == QStringLiteral("已連線人數： 2"); }, 10000));
     EXPECT_EQ(label("lblMissing"), QStringLiteral("未繳人數：3"));
     b.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == 1; }, 10000));
+    EXPECT_TRUE(waitForRows("TDBGrid5", 1));
 }
 
-TEST_F(MonitorWindowTest, RegisteredAsMonitor) {
-    WindowRegistry registry;
-    registerMonitorWindows(registry, context, dialogs);
-    ASSERT_TRUE(registry.contains(QStringLiteral("monitor")));
-}
-
-TEST_F(MonitorWindowTest, RendersToPng) {
+TEST_F(MonitorWindowTest, SwitchingModesResetsTheClassroomAndKeepsCollectedScores) {
     MonitorWindow& monitor = openWindow();
-    const char* rows[][6] = {
-        {"10.0.0.11", "陳小明", "1", "PC-01", "準備進行測驗一", ""},
-        {"10.0.0.12", "林小華", "2", "PC-02", "測驗完畢", "手動繳交完成"},
-        {"10.0.0.13", "　　　", "0", "PC-03", "主程式", "學生尚未登入身份"},
-        {"10.0.0.14", "王大同", "4", "PC-04", "測驗中", ""},
+    TestClient& pc = loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
+    pc.send(testScore(QStringLiteral("陳小明"), QStringLiteral("0107"), 88));
+    ASSERT_TRUE(pc.waitFor(QStringLiteral("[ServerReciviedScore] 已收到成績")));
+    EXPECT_TRUE(waitForRows("TDBGrid2", 1));
+
+    action("mnu_TrainCollectionMode")->trigger();
+    EXPECT_FALSE(context.testMode);
+    EXPECT_EQ(shownView(), QStringLiteral("TrainingView"));
+    EXPECT_TRUE(action("mnu_TrainCollectionMode")->isChecked());
+    EXPECT_FALSE(action("mnu_TestCollectionMode")->isChecked());
+    EXPECT_FALSE(action("mnu_CollectionFiles")->isEnabled());
+    EXPECT_TRUE(pc.waitForClosed());
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora")), 0);
+    EXPECT_EQ(grid("TDBGrid5")->model()->rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 1);
+
+    dialogs.clear();
+    action("mnu_TestCollectionMode")->trigger();
+    EXPECT_EQ(shownView(), QStringLiteral("TestView"));
+    EXPECT_TRUE(action("mnu_CollectionFiles")->isEnabled());
+    EXPECT_EQ(grid("TDBGrid2")->model()->rowCount(), 1);
+    EXPECT_TRUE(dialogs.texts().value(0).startsWith(
+        QStringLiteral("系統偵測到目前測驗成績收錄資料庫內有上次收錄的成績")));
+    EXPECT_NE(monitor.server().controlPort(), 0);
+}
+
+TEST_F(MonitorWindowTest, ScoresAppearWithinOneRefreshPeriod) {
+    openWindow();
+    action("mnu_TrainCollectionMode")->trigger();
+    TestClient& pc = loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
+    pc.send(practiceScore(QStringLiteral("陳小明"), QStringLiteral("一年一班"), 7, 42));
+    ASSERT_TRUE(pc.waitFor(QStringLiteral("[ServerReciviedScore] 已收到成績")));
+    EXPECT_TRUE(waitForRows("TDBGrid3", 1));
+    QAbstractItemModel* scores = grid("TDBGrid3")->model();
+    EXPECT_EQ(scores->index(0, 4).data().toString(), QStringLiteral("陳小明"));
+}
+
+TEST_F(MonitorWindowTest, RefreshRateMenuSetsThePeriodAndBothCaptions) {
+    MonitorWindow& monitor = openWindow();
+    EXPECT_EQ(monitor.refreshRate().seconds, 1);
+    QAction* fiveSeconds = bar("tbrTraining")->menuEntry(QStringLiteral("5秒"));
+    ASSERT_NE(fiveSeconds, nullptr);
+    fiveSeconds->trigger();
+    EXPECT_EQ(monitor.refreshRate().milliseconds(), 5000);
+    for (const char* name : {"tbrTest", "tbrTraining"})
+        EXPECT_EQ(bar(name)->findChild<QToolButton*>(QStringLiteral("btnRefreshRate"))->text(),
+                  QStringLiteral("設定更新頻率(5秒)"));
+}
+
+TEST_F(MonitorWindowTest, CollectionFilesOpensTheReceivingWindowWhenThereIsOne) {
+    QStringList opened;
+    openWindow([&opened](const QString& name) {
+        opened << name;
+        return name == QLatin1String("receive-files");
+    });
+    action("mnu_CollectionFiles")->trigger();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("receive-files")});
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    window.reset();
+    openWindow();
+    action("mnu_CollectionFiles")->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("尚未提供此功能")});
+}
+
+TEST_F(MonitorWindowTest, RegisteredAsMonitorAndOpensOtherWindowsThroughTheRegistry) {
+    WindowRegistry registry;
+    registerMonitorWindows(registry, context, dialogs, QHostAddress(QHostAddress::LocalHost));
+    ASSERT_TRUE(registry.contains(QStringLiteral("monitor")));
+    QStringList opened;
+    registry.open = [&opened](const QString& name) {
+        opened << name;
     };
-    for (const auto& row : rows)
-        exec(QStringLiteral("INSERT INTO Survora (IP_ADD, StuName, ClassNum, LocalHostName, "
-                            "NowModule, memos, IsLinking, SubtractScore, TestNum) "
-                            "VALUES (?, ?, ?, ?, ?, ?, 1, '2', ?)"),
-             {QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), QString::fromUtf8(row[2]),
-              QString::fromUtf8(row[3]), QString::fromUtf8(row[4]), QString::fromUtf8(row[5]),
-              QStringLiteral("01%1").arg(QString::fromUtf8(row[2]).toInt(), 2, 10,
-                                         QLatin1Char('0'))});
-    exec(QStringLiteral("UPDATE Survora SET score = 92, Err = 1, ID = 'A123456789', Tno = 'CHN001' "
-                        "WHERE IP_ADD = '10.0.0.12'"));
-    monitor.server().setTestRoster(30);
-    monitor.refreshPcGrid();
-    monitor.server().setHousekeepingInterval(20);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return label("lblMissing") == QStringLiteral("缺考人數：26"); }, 10000));
-    monitor.resize(1100, 520);
-    monitor.show();
-    const QString dir = QStringLiteral(SM_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(monitor.grab().save(dir + QStringLiteral("/frm_Keyin_Send.png")));
+    registry.add(QStringLiteral("receive-files"), [](QWidget*) { return nullptr; });
+    std::unique_ptr<QWidget> monitor(registry.create(QStringLiteral("monitor"), nullptr));
+    ASSERT_NE(monitor, nullptr);
+    monitor->setAttribute(Qt::WA_DeleteOnClose, false);
+    monitor->findChild<QAction*>(QStringLiteral("mnu_CollectionFiles"))->trigger();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("receive-files")});
+}
+
+TEST_F(MonitorWindowTest, ReturnFilesItemTellsTheServer) {
+    MonitorWindow& monitor = openWindow();
+    EXPECT_FALSE(monitor.returnFilesRequested());
+    action("mnu_ReturnFilesWithScore")->trigger();
+    EXPECT_TRUE(monitor.returnFilesRequested());
+    EXPECT_TRUE(monitor.server().returnFilesRequested());
+}
+
+TEST_F(MonitorWindowTest, DispatchItemsRunTheDispatchCommand) {
+    openWindow();
+    bar("tbrTest")->menuEntry(QStringLiteral("派送測驗試卷"))->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("系統沒有偵測到任何學生電腦資料")});
+    loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
+    exec(QStringLiteral("UPDATE Survora SET Selected = 1"));
+    dialogs.clear();
+    bar("tbrTest")->menuEntry(QStringLiteral("派送一般檔案"))->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("系統提示"));
+}
+
+TEST_F(MonitorWindowTest, TeacherCommandsReachTheStudents) {
+    openWindow();
+    TestClient& pc = loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
+    bar("tbrTest")->menuEntry(QStringLiteral("全部禁用注音"))->trigger();
+    EXPECT_TRUE(pc.waitFor(QStringLiteral("[DisableZY] True")));
+    QAction* selectAll = bar("tbrTest")->selectionButton();
+    selectAll->trigger();
+    EXPECT_EQ(selectAll->text(), QStringLiteral("取消選取"));
+    EXPECT_EQ(bar("tbrTraining")->selectionButton()->text(), QStringLiteral("取消選取"));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE Selected <> 0")), 1);
+    bar("tbrTest")->menuEntry(QStringLiteral("3"))->trigger();
+    EXPECT_TRUE(pc.waitFor(QStringLiteral("[SubtractScoreSet] 3")));
 }

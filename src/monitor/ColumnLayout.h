@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Captions, widths and visibility of the score grids of the monitoring console, by field name
+// (compared without regard to case): the review window's layout in the console's two variants,
+// one for the test score grid `TDBGrid2` (test collection), one for the training score grid
+// `TDBGrid3` (practice collection).
+class ColumnLayout {
+public:
+    enum class Grid { TestScores, TrainingScores };
+
+    struct Look {
+        std::optional<QString> caption; // nullopt: the field name stays
+        std::optional<int> width;       // pixels; nullopt: the grid's default
+        bool hidden = false;
+    };
+
+    // `subject`: the current subject code, any letter case.
+    static Look look(Grid grid, const QString& field, const QString& subject);
+
+    // Widths are given in twips; a pixel is 15 twips.
+    static constexpr int pixels(int twips) { return twips / 15; }
+};

@@ -1,0 +1,98 @@
+#include "CommandBar.h"
+
+#include "monitor/commands/StatusLists.h"
+#include "monitor/commands/TeacherCommands.h"
+#include "monitor/transfer/DispatchKind.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+CommandBar::CommandBar(TeacherCommands& commands, const QString& name, QWidget* parent)
+    : QToolBar(parent), m_commands(commands) {
+    setObjectName(name);
+    setMovable(false);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    QAction* help = addAction(QStringLiteral("說明"));
+    help->setObjectName(QStringLiteral("btnHelp"));
+    connect(help, &QAction::triggered, &commands, &TeacherCommands::showHelp);
+    m_inputMethods = addAction(QStringLiteral("同步輸入法設定"));
+    m_inputMethods->setObjectName(QStringLiteral("btnKeyinSet"));
+    connect(m_inputMethods, &QAction::triggered, &commands, &TeacherCommands::syncInputMethods);
+    m_selection = addAction(commands.selectionCaption());
+    m_selection->setObjectName(QStringLiteral("btnSelectAll"));
+    connect(m_selection, &QAction::triggered, &commands, &TeacherCommands::toggleSelection);
+    connect(&commands, &TeacherCommands::selectionCaptionChanged, m_selection, &QAction::setText);
+    addSeparator();
+
+    addCommandEntries(addMenuButton(QStringLiteral("注音設定"), QStringLiteral("btnZhuyin")),
+                      {QStringLiteral("全部禁用注音"), QStringLiteral("全部啟用注音"),
+                       QStringLiteral("禁用注音(已選擇之學生)"),
+                       QStringLiteral("啟用注音(已選擇之學生)")});
+    addCommandEntries(addMenuButton(QStringLiteral("扣分標準"), QStringLiteral("btnDeduction")),
+                      TeacherCommands::deductionValues());
+
+    QToolButton* dispatch =
+        addMenuButton(QStringLiteral("派送檔案"), QStringLiteral("btnDispatch"));
+    for (const DispatchKind& kind : DispatchKind::all()) {
+        QAction* entry = dispatch->menu()->addAction(kind.menuCaption);
+        connect(entry, &QAction::triggered, this,
+                [this, caption = kind.menuCaption] { emit dispatchChosen(caption); });
+    }
+
+    QToolButton* connections =
+        addMenuButton(QStringLiteral("連線管理"), QStringLiteral("btnConnections"));
+    addCommandEntries(connections, {commands.pauseCaption(), TeacherCommands::resetCaption()});
+    m_pause = connections->menu()->actions().constFirst();
+    connect(&commands, &TeacherCommands::pauseCaptionChanged, m_pause, &QAction::setText);
+
+    QStringList lists;
+    for (const StatusLists::Kind kind :
+         {StatusLists::Kind::Connected, StatusLists::Kind::Zhuyin, StatusLists::Kind::Deduction})
+        lists << StatusLists::menuCaption(kind);
+    addCommandEntries(addMenuButton(QStringLiteral("狀態清單"), QStringLiteral("btnStatusLists")),
+                      lists);
+
+    addSeparator();
+    m_refreshRate =
+        addMenuButton(RefreshRate::initial().caption(), QStringLiteral("btnRefreshRate"));
+    for (const RefreshRate& rate : RefreshRate::all()) {
+        QAction* entry = m_refreshRate->menu()->addAction(rate.entry());
+        connect(entry, &QAction::triggered, this, [this, rate] { emit refreshRateChosen(rate); });
+    }
+}
+
+QToolButton* CommandBar::addMenuButton(const QString& caption, const QString& name) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(new QMenu(button));
+    addWidget(button);
+    return button;
+}
+
+void CommandBar::addCommandEntries(QToolButton* button, const QStringList& captions) {
+    for (const QString& caption : captions) {
+        QAction* entry = button->menu()->addAction(caption);
+        // The pause entry changes its caption: the command follows the caption shown.
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { m_commands.runMenuCommand(entry->text()); });
+    }
+}
+
+void CommandBar::showRefreshRate(const RefreshRate& rate) {
+    m_refreshRate->setText(rate.caption());
+}
+
+QAction* CommandBar::menuEntry(const QString& caption) const {
+    for (const QToolButton* button : findChildren<QToolButton*>()) {
+        if (!button->menu())
+            continue;
+        for (QAction* entry : button->menu()->actions()) {
+            if (entry->text() == caption)
+                return entry;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "RefreshRates.h"
+
+#include <QToolBar>
+
+class QAction;
+class QToolButton;
+class TeacherCommands;
+
+// The command bar of one monitoring view: 1 help, 2 input-method sync, 3 select all / clear,
+// then the button menus (Zhuyin, deduction standard, dispatch, connections, status lists,
+// refresh rate). Everything but the dispatch and the refresh rate goes to the teacher commands.
+class CommandBar : public QToolBar {
+    Q_OBJECT
+public:
+    CommandBar(TeacherCommands& commands, const QString& name, QWidget* parent = nullptr);
+
+    // Button 2, the input-method sync.
+    QAction* inputMethodButton() const { return m_inputMethods; }
+    QAction* selectionButton() const { return m_selection; }
+    void showRefreshRate(const RefreshRate& rate);
+    // The menu entry with that caption (nullptr when there is none).
+    QAction* menuEntry(const QString& caption) const;
+
+signals:
+    // One of "派送測驗試卷", "派送自建題庫", "派送成績總表", "派送一般檔案".
+    void dispatchChosen(const QString& caption);
+    void refreshRateChosen(const RefreshRate& rate);
+
+private:
+    QToolButton* addMenuButton(const QString& caption, const QString& name);
+    void addCommandEntries(QToolButton* button, const QStringList& captions);
+
+    TeacherCommands& m_commands;
+    QAction* m_inputMethods = nullptr;
+    QAction* m_selection = nullptr;
+    QAction* m_pause = nullptr;
+    QToolButton* m_refreshRate = nullptr;
+};

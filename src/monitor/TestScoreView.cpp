@@ -1,0 +1,169 @@
+#include "TestScoreView.h"
+
+#include "ScoreViewModel.h"
+#include "shell/AppContext.h"
+#include "ui/Dialogs.h"
+#include "ViewSql.h"
+
+namespace {
+const QString kTable = QStringLiteral("Temp_TestScore_Collection");
+const QString kFields = QStringLiteral("selected,StuName,TestNum,TestNumB,Tno,Score1,Err1,Score2,"
+                                       "Err2,Score,Err,SubtractScore,Keyin,TestDay,UploadDay,ID");
+const QString kOrder = QStringLiteral("TestNum,testnumB");
+// The first three characters of the paper number are the subject code. substr() drops the
+// column's collation, so the comparison names it again.
+const QString kSubjectIs = QStringLiteral("substr(Tno,1,3) = ? COLLATE NOCASE");
+const QString kBreak = QStringLiteral("\r\n\r\n");
+const char* const kCodes[] = {"ALL", "CHN", "ENG", "NUM", "JPN"};
+constexpr int kJapanese = 4;
+} // namespace
+
+TestScoreView::TestScoreView(AppContext& context, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), m_context(context), m_dialogs(dialogs),
+      m_model(new ScoreViewModel(context, kTable, kFields, ColumnLayout::Grid::TestScores,
+                                 QStringLiteral("Score"), this)) {}
+
+QStringList TestScoreView::subjectCaptions() {
+    return {QStringLiteral("所有科目"), QStringLiteral("中文輸入"), QStringLiteral("英文輸入"),
+            QStringLiteral("數字輸入"), QStringLiteral("日文輸入")};
+}
+
+int TestScoreView::subjectIndexOf(const QString& code) {
+    for (int index = 1; index <= kJapanese; ++index) {
+        if (code.compare(QLatin1String(kCodes[index]), Qt::CaseInsensitive) == 0)
+            return index;
+    }
+    return 0;
+}
+
+QString TestScoreView::subjectCode() const {
+    return QLatin1String(kCodes[m_subject]);
+}
+
+QStringList TestScoreView::chooseSubject(int index) {
+    m_subject = index >= 0 && index <= kJapanese ? index : 0;
+    emit inputMethodButtonEnabled(m_subject != kJapanese);
+    QStringList sessions{allSessions()};
+    if (m_subject != 0) {
+        m_context.currentSubject = subjectCode().toLower();
+        try {
+            QSqlQuery query = ViewSql::run(QStringLiteral("select distinct TestNumB from ") +
+                                               kTable + QStringLiteral(" where ") + kSubjectIs +
+                                               QStringLiteral(" and TestNumB is not null "
+                                                              "order by TestNumB"),
+                                           {subjectCode()});
+            while (query.next())
+                sessions << query.value(0).toString();
+        } catch (const ViewSql::Failure& failure) {
+            ViewSql::log(m_context, QStringLiteral("Combo7_Click"), failure);
+        }
+    }
+    chooseSession(allSessions());
+    emit selectionCaptionReset();
+    return sessions;
+}
+
+void TestScoreView::chooseSession(const QString& session) {
+    m_session = session;
+    m_model->unbind();
+    ScoreViewModel::Filter filter{QString(), {}, kOrder};
+    if (session == allSessions()) {
+        m_context.currentSession = QStringLiteral("*");
+    } else {
+        m_context.currentSession = session;
+    }
+    if (m_subject != 0) {
+        filter.where = QStringLiteral(" where ") + kSubjectIs;
+        filter.values << subjectCode();
+        if (session != allSessions()) {
+            filter.where += QStringLiteral(" and TestNumB=?");
+            filter.values << session;
+        }
+    }
+    try {
+        ViewSql::run(QStringLiteral("Update ") + kTable + QStringLiteral(" set Selected=0"));
+        m_model->show(filter);
+    } catch (const ViewSql::Failure& failure) {
+        ViewSql::log(m_context, QStringLiteral("Combo1_Click"), failure);
+    }
+    emit scoreCommandsEnabled(m_model->rowCount() > 0);
+}
+
+void TestScoreView::refresh(bool onlyIfChanged) {
+    try {
+        if (onlyIfChanged && !m_model->requeryIfChanged())
+            return;
+        if (!onlyIfChanged)
+            m_model->requery();
+    } catch (const ViewSql::Failure& failure) {
+        ViewSql::log(m_context, QStringLiteral("TDBGrid2_Refresh"), failure);
+    }
+    emit scoreCommandsEnabled(m_model->rowCount() > 0);
+}
+
+bool TestScoreView::clearScores() {
+    if (!m_model->isBound() || m_model->rowCount() == 0) {
+        m_dialogs.warning(QStringLiteral("沒有任何學生成績"));
+        return false;
+    }
+    QString sql = QStringLiteral("Delete from ") + kTable;
+    QVariantList values;
+    if (m_subject != 0 && m_session != allSessions()) {
+        sql += QStringLiteral(" where ") + kSubjectIs + QStringLiteral(" and TestNumB=?");
+        values << subjectCode() << m_session;
+    } else if (m_subject != 0) {
+        if (!m_dialogs.question(
+                QStringLiteral("您選擇了清除「所有場次」的已收錄學生成績，確定是否刪除") + kBreak +
+                    QStringLiteral("此作業只會刪除目前『已收錄』的學生場次成績，不會刪除已覆核的"
+                                   "學生成績"),
+                QStringLiteral("刪除全部場次成績")))
+            return false;
+        sql += QStringLiteral(" where ") + kSubjectIs;
+        values << subjectCode();
+    } else if (!m_dialogs.question(
+                   QStringLiteral("您選擇了清除「所有科目、場次」的已收錄學生成績，確定是否刪除") +
+                       kBreak +
+                       QStringLiteral("此作業只會刪除目前『已收錄』的學生場次成績，不會刪除已覆核"
+                                      "的學生成績"),
+                   QStringLiteral("刪除全部科目、場次成績"))) {
+        return false;
+    }
+    try {
+        ViewSql::run(sql, values);
+    } catch (const ViewSql::Failure& failure) {
+        ViewSql::log(m_context, QStringLiteral("Command6_Click"), failure);
+        return false;
+    }
+    emit selectionCaptionReset();
+    chooseSession(m_session);
+    m_dialogs.information(QStringLiteral("已收錄場次 ") + m_session +
+                              QStringLiteral(" 的學生成績資料已刪除"),
+                          QStringLiteral("刪除成功"));
+    return true;
+}
+
+void TestScoreView::findDuplicates() {
+    if (!m_model->isBound() || m_model->rowCount() == 0) {
+        m_dialogs.information(QStringLiteral("沒有測驗成績"));
+        return;
+    }
+    const ScoreViewModel::Filter& filter = m_model->filter();
+    const QString shown = QStringLiteral(" from ") + kTable + filter.where;
+    const QString sql =
+        QStringLiteral("select count(*)") + shown +
+        (filter.where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
+        QStringLiteral("TestNum in (select TestNum") + shown +
+        QStringLiteral(" group by TestNum having count(*) > 1)");
+    int duplicates = 0;
+    try {
+        duplicates = ViewSql::scalar(sql, filter.values + filter.values).toInt();
+    } catch (const ViewSql::Failure& failure) {
+        ViewSql::log(m_context, QStringLiteral("Command4_Click"), failure);
+        return;
+    }
+    if (duplicates == 0)
+        m_dialogs.information(QStringLiteral("沒有重覆場次座號的成績資料"));
+    else
+        m_dialogs.information(QStringLiteral("重覆場次座號發現 ") + QString::number(duplicates) +
+                              QStringLiteral(" 筆"));
+}

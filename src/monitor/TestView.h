@@ -1,0 +1,76 @@
+#pragma once
+
+#include "RosterCommands.h"
+
+#include <QWidget>
+
+class AppContext;
+class CommandBar;
+class ControlServer;
+class Dialogs;
+class QComboBox;
+class QPushButton;
+class QTableView;
+class QTabWidget;
+class SeatCorrection;
+class StudentListPresenter;
+class SurvoraModel;
+class TeacherCommands;
+class TestScoreView;
+
+// The test view of the monitoring window: its command bar over the tab set `XTab1`. The first
+// tab shows the student PCs (`TDBGrid1`, with the roster box `Combo5`, `Command1` "確定",
+// `Command3` absent seats, `Command10` printing, `Command11` refresh) above the collected test
+// scores (`TDBGrid2`, with the subject `Combo7` and session `Combo1` filters, `Command4`
+// duplicates, `Command6` clearing); the second tab is the seat-number correction
+// (`TDB_SurvoraBackup`, `Command2`).
+class TestView : public QWidget {
+    Q_OBJECT
+public:
+    TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& commands,
+             ControlServer& server, SurvoraModel& pcModel, StudentListPresenter& lists,
+             QWidget* parent = nullptr);
+
+    CommandBar* commandBar() const { return m_bar; }
+    QTableView* pcGrid() const { return m_pcGrid; }
+    TestScoreView& scores() { return *m_scores; }
+
+    // The view becomes the shown one: the filters run again (the first time from the subject and
+    // session of the collection setup).
+    void activate();
+    // Reads the collected scores again when new ones arrived.
+    void refreshScores();
+    // Prints the student PC table through the print dialog.
+    void printReport();
+
+signals:
+    // The view changed the student PC table, or the teacher asked to read it again.
+    void studentTableChanged();
+
+private:
+    QWidget* buildPcPane();
+    QWidget* buildScorePane();
+    QWidget* buildCorrectionTab();
+    void fillSessions(const QStringList& sessions);
+    int rosterSize() const;
+
+    AppContext& m_context;
+    Dialogs& m_dialogs;
+    ControlServer& m_server;
+    SurvoraModel& m_pcModel;
+    TestScoreView* m_scores;
+    SeatCorrection* m_correction;
+    RosterCommands m_roster;
+    bool m_activated = false;
+
+    CommandBar* m_bar = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QTableView* m_pcGrid = nullptr;
+    QTableView* m_scoreGrid = nullptr;
+    QTableView* m_backupGrid = nullptr;
+    QComboBox* m_subject = nullptr;
+    QComboBox* m_session = nullptr;
+    QComboBox* m_roster5 = nullptr;
+    QPushButton* m_duplicates = nullptr;
+    QPushButton* m_clear = nullptr;
+};

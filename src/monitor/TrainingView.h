@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+class AppContext;
+class CommandBar;
+class ControlServer;
+class Dialogs;
+class QComboBox;
+class QPushButton;
+class QTableView;
+class QTabWidget;
+class SurvoraModel;
+class TeacherCommands;
+class TrainingScoreView;
+
+// The training view of the monitoring window: its command bar over the tab set `XTab2`, with the
+// student PCs (`TDBGrid5`, the roster box `Combo6`, `Command12` refresh) above the collected
+// practice scores (`TDBGrid3`, with the subject `Combo8` and class `Combo4` filters, `Command5`
+// review, `Command7` clearing).
+class TrainingView : public QWidget {
+    Q_OBJECT
+public:
+    TrainingView(AppContext& context, Dialogs& dialogs, TeacherCommands& commands,
+                 ControlServer& server, SurvoraModel& pcModel, QWidget* parent = nullptr);
+
+    CommandBar* commandBar() const { return m_bar; }
+    QTableView* pcGrid() const { return m_pcGrid; }
+    TrainingScoreView& scores() { return *m_scores; }
+
+    // The view becomes the shown one: the filters run again (the first time from the subject and
+    // class of the collection setup).
+    void activate();
+    void refreshScores();
+
+signals:
+    // The teacher asked to read the student PC table again.
+    void studentTableChanged();
+
+private:
+    QWidget* buildPcPane(SurvoraModel& pcModel);
+    QWidget* buildScorePane();
+    void fillClasses(const QStringList& classes);
+    void startReview();
+
+    AppContext& m_context;
+    Dialogs& m_dialogs;
+    ControlServer& m_server;
+    TrainingScoreView* m_scores;
+    bool m_activated = false;
+
+    CommandBar* m_bar = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QTableView* m_pcGrid = nullptr;
+    QTableView* m_scoreGrid = nullptr;
+    QComboBox* m_subject = nullptr;
+    QComboBox* m_class = nullptr;
+    QComboBox* m_roster6 = nullptr;
+    QPushButton* m_clear = nullptr;
+};

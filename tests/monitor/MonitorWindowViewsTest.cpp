@@ -1,0 +1,206 @@
+#include "monitor/CommandBar.h"
+#include "monitor/commands/ListStuPcWindow.h"
+#include "MonitorWindowFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+const char* const kNames[] = {"陳怡君", "林志明", "黃雅婷", "張家豪", "李佩珊", "王俊傑", "吳宗翰",
+                              "劉欣怡", "蔡承恩", "楊子涵", "許書豪", "鄭雅筑", "謝宛蓉", "郭品妤",
+                              "洪柏翰", "曾韋廷", "邱詩涵", "廖冠宇", "賴怡萱", "周家瑋"};
+} // namespace
+
+class MonitorWindowViewsTest : public MonitorWindowFixture {
+protected:
+    template <typename T> T* child(const char* name) const {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+    void click(const char* button) const { child<QPushButton>(button)->click(); }
+    // A classroom of `count` logged-in PCs; every second one has handed in a test score.
+    void classroom(int count, bool test) {
+        for (int seat = 1; seat <= count; ++seat) {
+            const QString name = QString::fromUtf8(kNames[(seat - 1) % 20]);
+            const QString testNum = QStringLiteral("01%1").arg(seat, 2, 10, QLatin1Char('0'));
+            const QString module = seat % 3 == 0   ? QStringLiteral("測驗中")
+                                   : seat % 2 == 0 ? QStringLiteral("測驗完畢")
+                                                   : QStringLiteral("主程式");
+            TestClient& pc =
+                loggedIn(QStringLiteral("127.0.0.%1").arg(seat + 1), name, seat, module);
+            if (seat % 2 == 0 || seat % 5 == 0) {
+                pc.send(test ? testScore(name, testNum, 60 + (seat * 7) % 40)
+                             : practiceScore(
+                                   name,
+                                   seat <= 10 ? QStringLiteral("資一甲") : QStringLiteral("資一乙"),
+                                   seat, 30 + (seat * 3) % 40,
+                                   seat % 4 == 0 ? QStringLiteral("ENG") : QStringLiteral("CHN")));
+                EXPECT_TRUE(pc.waitFor(QStringLiteral("[ServerReciviedScore] 已收到成績")));
+            }
+        }
+    }
+    void saveScreenshot(const QString& name) {
+        const QString dir = QStringLiteral(SM_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        EXPECT_TRUE(window->grab().save(dir + QLatin1Char('/') + name));
+    }
+};
+
+TEST_F(MonitorWindowViewsTest, JapaneseDisablesButtonTwoUntilAnotherSubject) {
+    openWindow();
+    QAction* testButton = bar("tbrTest")->inputMethodButton();
+    EXPECT_EQ(bar("tbrTest")->actions().at(1), testButton);
+    child<QComboBox>("Combo7")->setCurrentIndex(4);
+    EXPECT_FALSE(testButton->isEnabled());
+    EXPECT_EQ(context.currentSubject, QStringLiteral("jpn"));
+    child<QComboBox>("Combo7")->setCurrentIndex(2);
+    EXPECT_TRUE(testButton->isEnabled());
+    action("mnu_TrainCollectionMode")->trigger();
+    child<QComboBox>("Combo8")->setCurrentIndex(3);
+    EXPECT_FALSE(bar("tbrTraining")->inputMethodButton()->isEnabled());
+    EXPECT_TRUE(testButton->isEnabled());
+}
+
+TEST_F(MonitorWindowViewsTest, TheViewOpensOnTheSubjectAndSessionOfTheCollection) {
+    exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (StuName, TestNum, TestNumB, Tno, "
+                        "Keyin, Score) VALUES ('甲', '0201', '02', 'ENG0001', 'ENG', 80), "
+                        "('乙', '0301', '03', 'ENG0001', 'ENG', 70)"));
+    context.currentSubject = QStringLiteral("ENG");
+    context.currentSession = QStringLiteral("03");
+    openWindow();
+    EXPECT_EQ(child<QComboBox>("Combo7")->currentText(), QStringLiteral("英文輸入"));
+    EXPECT_EQ(child<QComboBox>("Combo1")->currentText(), QStringLiteral("03"));
+    EXPECT_EQ(child<QComboBox>("Combo1")->count(), 3);
+    EXPECT_EQ(grid("TDBGrid2")->model()->rowCount(), 1);
+    EXPECT_TRUE(child<QPushButton>("Command4")->isEnabled());
+    child<QComboBox>("Combo1")->setCurrentIndex(0);
+    EXPECT_EQ(grid("TDBGrid2")->model()->rowCount(), 2);
+    EXPECT_EQ(context.currentSession, QStringLiteral("*"));
+}
+
+TEST_F(MonitorWindowViewsTest, RosterBoxesTakeDigitsOnlyAndFeedTheCounters) {
+    MonitorWindow& monitor = openWindow();
+    monitor.server().setHousekeepingInterval(50);
+    QLineEdit* box = child<QComboBox>("Combo5")->lineEdit();
+    QTest::keyClicks(box, QStringLiteral("2a4"));
+    EXPECT_EQ(box->text(), QStringLiteral("24"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QStringLiteral("24"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return label("lblMissing") == QStringLiteral("缺考人數：24"); }, 10000));
+
+    action("mnu_TrainCollectionMode")->trigger();
+    QTest::keyClicks(child<QComboBox>("Combo6")->lineEdit(), QStringLiteral("3x0"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return label("lblMissing") == QStringLiteral("未繳人數：30"); }, 10000));
+}
+
+TEST_F(MonitorWindowViewsTest, RosterSizeAndAbsentSeatsFromTheTestView) {
+    openWindow();
+    loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 1);
+    loggedIn(QStringLiteral("127.0.0.3"), QStringLiteral("林小華"), 3);
+    EXPECT_TRUE(waitForRows("TDBGrid1", 2));
+    child<QComboBox>("Combo5")->setEditText(QStringLiteral("4"));
+    click("Command3");
+    auto* list = window->findChild<ListStuPcWindow*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("列出缺考座號"));
+    EXPECT_EQ(list->shownLines().mid(0, 2),
+              (QStringList{QStringLiteral("座號：2"), QStringLiteral("座號：4")}));
+    list->close();
+
+    click("Command1");
+    EXPECT_EQ(grid("TDBGrid1")->model()->rowCount(), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE StuName = '空白'")), 2);
+}
+
+TEST_F(MonitorWindowViewsTest, SeatCorrectionTabTakesDigitsAndUpdates) {
+    openWindow();
+    TestClient& pc = loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
+    pc.send(testScore(QStringLiteral("陳小明"), QStringLiteral("0107"), 88));
+    ASSERT_TRUE(pc.waitFor(QStringLiteral("[ServerReciviedScore] 已收到成績")));
+    window->show();
+    auto* tabs = child<QTabWidget>("XTab1");
+    tabs->setCurrentIndex(1);
+    QTableView* copy = grid("TDB_SurvoraBackup");
+    ASSERT_EQ(copy->model()->rowCount(), 1);
+    copy->setFocus();
+    copy->setCurrentIndex(copy->model()->index(0, 1));
+    QTest::keyClick(copy, Qt::Key_A);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("請輸入數字")});
+    EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Information);
+
+    exec(QStringLiteral("UPDATE Survora_Backup SET TestNum = '0512'"));
+    click("Command2");
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("資料更新完成！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TestNumB FROM Temp_TestScore_Collection")).toString(),
+              QStringLiteral("05"));
+    EXPECT_TRUE(waitForRows("TDBGrid2", 1));
+    EXPECT_EQ(grid("TDBGrid1")->model()->index(0, 12).data().toString(), QStringLiteral("0512"));
+}
+
+TEST_F(MonitorWindowViewsTest, ScoreGridSortsOnHeaderClicksAndRefusesLetters) {
+    for (int seat = 1; seat <= 3; ++seat)
+        exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (StuName, TestNum, TestNumB, "
+                            "Tno, Keyin, Score) VALUES ('生', ?, '01', 'CHN0001', 'CHN', ?)"),
+             {QStringLiteral("010%1").arg(seat), 70 + seat});
+    context.currentSubject = QStringLiteral("CHN");
+    openWindow();
+    window->show();
+    QTableView* scores = grid("TDBGrid2");
+    QHeaderView* header = scores->horizontalHeader();
+    const int score = 9;
+    ASSERT_EQ(scores->model()->headerData(score, Qt::Horizontal).toString(),
+              QStringLiteral("覆核成績"));
+    const auto clickHeader = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(score) + 5, 5));
+        return scores->model()->index(0, score).data().toInt();
+    };
+    EXPECT_EQ(clickHeader(), 73);
+    EXPECT_EQ(clickHeader(), 71);
+    EXPECT_EQ(clickHeader(), 73);
+    scores->setFocus();
+    QTest::keyClick(scores, Qt::Key_X);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("請輸入數字")});
+}
+
+TEST_F(MonitorWindowViewsTest, TrainingReviewChecksThenSaysItIsNotThereYet) {
+    openWindow();
+    action("mnu_TrainCollectionMode")->trigger();
+    click("Command5");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("尚未提供此功能")});
+    EXPECT_TRUE(child<QPushButton>("Command5")->isEnabled());
+}
+
+TEST_F(MonitorWindowViewsTest, ScreenshotsOfBothViewsWithAClassroom) {
+    context.schoolName = QStringLiteral("市立示範高中");
+    MonitorWindow& monitor = openWindow();
+    monitor.server().setHousekeepingInterval(50);
+    monitor.resize(1280, 800);
+    window->show();
+    child<QComboBox>("Combo5")->setEditText(QStringLiteral("24"));
+    classroom(20, true);
+    EXPECT_TRUE(waitForRows("TDBGrid1", 20));
+    EXPECT_TRUE(waitForRows("TDBGrid2", 12));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return label("lblHandedIn") == QStringLiteral("已繳交人數：12"); }, 10000));
+    saveScreenshot(QStringLiteral("frm_Keyin_Send_test.png"));
+    child<QTabWidget>("XTab1")->setCurrentIndex(1);
+    saveScreenshot(QStringLiteral("frm_Keyin_Send_correction.png"));
+
+    clients.clear();
+    action("mnu_TrainCollectionMode")->trigger();
+    child<QComboBox>("Combo6")->setEditText(QStringLiteral("20"));
+    classroom(16, false);
+    EXPECT_TRUE(waitForRows("TDBGrid5", 16));
+    EXPECT_TRUE(waitForRows("TDBGrid3", 10));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return label("lblMissing") == QStringLiteral("未繳人數：10"); }, 10000));
+    saveScreenshot(QStringLiteral("frm_Keyin_Send_training.png"));
+}
