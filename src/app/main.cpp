@@ -1,4 +1,6 @@
 #include "classes/ClassesWindows.h"
+#include "DemoClassroom.h"
+#include "DemoMode.h"
 #include "monitor/MonitorWindows.h"
 #include "shell/AppContext.h"
 #include "shell/CommandLine.h"
@@ -81,9 +83,20 @@ int main(int argc, char** argv) {
         dialogs = std::move(qtDialogs);
     }
 
+    if (command.demo) {
+        QString error;
+        if (!DemoMode::prepare(command.dataDir, &error)) {
+            print(stderr, error + QLatin1Char('\n'));
+            return ExitCode::StartupFailed;
+        }
+    }
+
     AppContext context;
     WindowRegistry registry;
-    registerMonitorWindows(registry, context, *dialogs);
+    // The demo's classroom is on loopback addresses only.
+    registerMonitorWindows(registry, context, *dialogs,
+                           command.demo ? QHostAddress(QHostAddress::LocalHost)
+                                        : QHostAddress(QHostAddress::Any));
     registerClassesWindows(registry, context, *dialogs);
     if (!command.openName.isEmpty()) {
         if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
@@ -109,6 +122,21 @@ int main(int argc, char** argv) {
         // Scripts and tests that start the program wait for this line.
         QObject::connect(&window, &MainWindow::initialised, &app, [&command] {
             print(stderr, QStringLiteral("score-monitor 已就緒：%1\n").arg(command.dataDir));
+        });
+    }
+    DemoClassroom classroom;
+    if (command.demo) {
+        QObject::connect(&window, &MainWindow::initialised, &classroom, [&classroom, &context] {
+            QString error;
+            if (classroom.start(DemoMode::simulatorPath(QCoreApplication::applicationDirPath()),
+                                context.settings.controlPort, &error))
+                print(stderr,
+                      QStringLiteral("示範教室已啟動（classroom-sim，PID %1）：30 台電腦連線至 "
+                                     "127.0.0.1:%2\n")
+                          .arg(classroom.processId())
+                          .arg(context.settings.controlPort));
+            else
+                print(stderr, error + QLatin1Char('\n'));
         });
     }
     window.showMaximized();

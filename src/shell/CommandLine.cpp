@@ -24,6 +24,11 @@ const QCommandLineOption kOpen(QStringLiteral("open"),
                                QStringLiteral("啟動後開啟指定的作業視窗，如同選取它的選單："
                                               "monitor、classes 或 sessions。"),
                                QStringLiteral("NAME"));
+const QCommandLineOption
+    kDemo(QStringLiteral("demo"),
+          QStringLiteral("示範模式：在資料夾下的 demo 子資料夾（首次使用時建立）"
+                         "開啟網路監控視窗，並以模擬教室的 30 台電腦"
+                         "（127.0.0.2 起）登入、回報進度與繳交成績。"));
 
 QString description() {
     return QStringLiteral("QMX 網路成績收集＼試題派送＼網路監控系統\n\n"
@@ -47,7 +52,7 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
                                        const QString& environmentDataDir) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description());
-    parser.addOptions({kHelp, kVersion, kDataDir, kInitDb, kOpen});
+    parser.addOptions({kHelp, kVersion, kDataDir, kInitDb, kOpen, kDemo});
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -73,11 +78,18 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
         return usageError(QStringLiteral("--open 需要一個視窗名稱。"));
     if (parser.isSet(kInitDb) && parser.isSet(kOpen))
         return usageError(QStringLiteral("--init-db 不能與 --open 同時使用。"));
+    if (parser.isSet(kDemo) && (parser.isSet(kInitDb) || parser.isSet(kOpen)))
+        return usageError(QStringLiteral("--demo 不能與 --init-db 或 --open 同時使用。"));
 
     Result result;
     result.action = parser.isSet(kInitDb) ? Action::InitDatabase : Action::Run;
     result.dataDir = dataDirFrom(parser.value(kDataDir), environmentDataDir);
     result.openName = parser.value(kOpen).trimmed();
+    if (parser.isSet(kDemo)) {
+        result.demo = true;
+        result.dataDir = QDir(result.dataDir).filePath(QStringLiteral("demo"));
+        result.openName = QStringLiteral("monitor");
+    }
     return result;
 }
 

@@ -22,6 +22,8 @@ public:
         QString error;  // for standard error (usage errors)
         QString dataDir;
         QString openName;
+        // --demo: the monitoring window over a simulated classroom, in DIR/demo.
+        bool demo = false;
     };
 
     // The environment variable that names the data folder when --data-dir is not given.

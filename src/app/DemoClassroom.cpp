@@ -1,0 +1,38 @@
+#include "DemoClassroom.h"
+
+#include <csignal>
+#include <sys/prctl.h>
+
+DemoClassroom::DemoClassroom(QObject* parent) : QObject(parent) {
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A console that is killed must not leave its classroom behind.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    connect(&m_process, &QProcess::finished, this,
+            [this](int exitCode, QProcess::ExitStatus) { emit finished(exitCode); });
+}
+
+DemoClassroom::~DemoClassroom() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000))
+        m_process.kill();
+    m_process.waitForFinished(3000);
+}
+
+bool DemoClassroom::start(const QString& simulator, quint16 controlPort, QString* error) {
+    if (simulator.isEmpty()) {
+        *error = QStringLiteral("找不到模擬教室程式 classroom-sim");
+        return false;
+    }
+    m_process.start(simulator, {QStringLiteral("--demo"), QStringLiteral("--host"),
+                                QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                QString::number(controlPort), QStringLiteral("--progress"),
+                                QStringLiteral("10")});
+    if (!m_process.waitForStarted(10000)) {
+        *error =
+            QStringLiteral("無法啟動模擬教室程式 %1：%2").arg(simulator, m_process.errorString());
+        return false;
+    }
+    return true;
+}

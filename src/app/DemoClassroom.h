@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+
+// The simulated classroom of the demo: the classroom simulator playing 30 student PCs at human
+// pace against the console on 127.0.0.1. Its output goes to the console's; it ends when this
+// object goes, or when the console process ends in any way.
+class DemoClassroom : public QObject {
+    Q_OBJECT
+public:
+    explicit DemoClassroom(QObject* parent = nullptr);
+    ~DemoClassroom() override;
+
+    // Starts `simulator` against the control port; false with `error` when it cannot start.
+    bool start(const QString& simulator, quint16 controlPort, QString* error);
+    qint64 processId() const { return m_process.processId(); }
+
+signals:
+    void finished(int exitCode);
+
+private:
+    QProcess m_process;
+};

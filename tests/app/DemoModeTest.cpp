@@ -1,0 +1,164 @@
+#include "app/DemoMode.h"
+#include "shell/CommandLine.h"
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+// A port that was free a moment ago (the demo's fixed ports are never used by the tests).
+quint16 freePort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress(QHostAddress::LocalHost), 0) ? probe.serverPort() : 0;
+}
+
+void writePorts(const QString& folder, quint16 control, quint16 files) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QSettings ini(QDir(folder).filePath(QStringLiteral("score-monitor.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("ports/control"), control);
+    ini.setValue(QStringLiteral("ports/files"), files);
+}
+
+quint16 portIn(const QString& folder, const char* key) {
+    return static_cast<quint16>(
+        QSettings(QDir(folder).filePath(QStringLiteral("score-monitor.ini")), QSettings::IniFormat)
+            .value(QLatin1String(key))
+            .toUInt());
+}
+} // namespace
+
+TEST(DemoCommandLine, DemoUsesItsOwnFolderAndOpensTheMonitor) {
+    const CommandLine::Result demo =
+        CommandLine::parse({QStringLiteral("score-monitor"), QStringLiteral("--demo"),
+                            QStringLiteral("--data-dir"), QStringLiteral("/tmp/school")},
+                           QString());
+    EXPECT_EQ(demo.action, CommandLine::Action::Run);
+    EXPECT_TRUE(demo.demo);
+    EXPECT_EQ(demo.dataDir, QStringLiteral("/tmp/school/demo"));
+    EXPECT_EQ(demo.openName, QStringLiteral("monitor"));
+    EXPECT_FALSE(CommandLine::parse({QStringLiteral("score-monitor")}, QString()).demo);
+    for (const char* other : {"--init-db", "--open=classes"}) {
+        const CommandLine::Result refused = CommandLine::parse(
+            {QStringLiteral("score-monitor"), QStringLiteral("--demo"), QLatin1String(other)},
+            QString());
+        EXPECT_EQ(refused.action, CommandLine::Action::Exit) << other;
+        EXPECT_EQ(refused.exitCode, 1) << other;
+    }
+}
+
+TEST(DemoMode, PreparesADatabaseAndKeepsFreePorts) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("demo"));
+    const quint16 control = freePort();
+    const quint16 files = freePort();
+    writePorts(folder, control, files);
+    QString error;
+    ASSERT_TRUE(DemoMode::prepare(folder, &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(Database::filePath(folder)));
+    EXPECT_EQ(Database::open(folder), Database::OpenResult::Ok);
+    Database::close();
+    EXPECT_EQ(portIn(folder, "ports/control"), control);
+    EXPECT_EQ(portIn(folder, "ports/files"), files);
+    // A second run keeps the database.
+    ASSERT_TRUE(DemoMode::prepare(folder, &error));
+}
+
+TEST(DemoMode, ATakenPortIsReplaced) {
+    QTemporaryDir dir;
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 files = freePort();
+    writePorts(dir.path(), taken.serverPort(), files);
+    QString error;
+    ASSERT_TRUE(DemoMode::prepare(dir.path(), &error)) << error.toStdString();
+    const quint16 control = portIn(dir.path(), "ports/control");
+    EXPECT_NE(control, 0);
+    EXPECT_NE(control, taken.serverPort());
+    EXPECT_NE(control, portIn(dir.path(), "ports/files"));
+}
+
+TEST(DemoMode, FindsTheSimulatorInstalledOrInTheBuildTree) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("build/src/app"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    EXPECT_TRUE(DemoMode::simulatorPath(program).isEmpty());
+    const auto makeExecutable = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    };
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("build/tools/classroom-sim"))));
+    makeExecutable(dir.filePath(QStringLiteral("build/tools/classroom-sim/classroom-sim")));
+    EXPECT_EQ(DemoMode::simulatorPath(program),
+              QDir(dir.filePath(QStringLiteral("build/tools/classroom-sim/classroom-sim")))
+                  .canonicalPath());
+    makeExecutable(QDir(program).filePath(QStringLiteral("classroom-sim")));
+    EXPECT_EQ(DemoMode::simulatorPath(program),
+              QDir(QDir(program).filePath(QStringLiteral("classroom-sim"))).canonicalPath());
+}
+
+// The built program in demo mode: the simulated PCs log in, and they end with the console.
+TEST(DemoMode, TheProgramRunsAClassroomThatEndsWithIt) {
+    QTemporaryDir dir;
+    writePorts(dir.filePath(QStringLiteral("demo")), freePort(), freePort());
+    QProcess console;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    console.setProcessEnvironment(env);
+    console.start(QStringLiteral(SCORE_MONITOR_BIN),
+                  {QStringLiteral("--demo"), QStringLiteral("--data-dir"), dir.path()});
+    ASSERT_TRUE(console.waitForStarted(10000));
+    QString err;
+    qint64 simulator = 0;
+    const QRegularExpression started(QStringLiteral("classroom-sim，PID (\\d+)"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            err += QString::fromUtf8(console.readAllStandardError());
+            const QRegularExpressionMatch match = started.match(err);
+            simulator = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+            return simulator != 0;
+        },
+        30000))
+        << err.toStdString();
+
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-check"));
+        db.setDatabaseName(Database::filePath(dir.filePath(QStringLiteral("demo"))));
+        ASSERT_TRUE(db.open());
+        const auto loggedIn = [&db] {
+            QSqlQuery query(db);
+            return query.exec(QStringLiteral("SELECT count(*) FROM Survora WHERE StuName <> "
+                                             "'尚未登入' AND IP_ADD LIKE '127.0.0.%'")) &&
+                           query.next()
+                       ? query.value(0).toInt()
+                       : 0;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loggedIn() >= 5; }, 30000));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-check"));
+
+    console.terminate();
+    EXPECT_TRUE(console.waitForFinished(15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !QFile::exists(QStringLiteral("/proc/%1/cmdline").arg(simulator)) ||
+                   QFile(QStringLiteral("/proc/%1/cmdline").arg(simulator)).size() == 0;
+        },
+        15000));
+}
