@@ -1,6 +1,5 @@
 #include "MonitorWindow.h"
 
-#include "ChangeThrottle.h"
 #include "CommandBar.h"
 #include "ControlServer.h"
 #include "GridSetup.h"
@@ -9,6 +8,7 @@
 #include "monitor/transfer/DispatchCommand.h"
 #include "monitor/transfer/QtDispatchFileChooser.h"
 #include "monitor/transfer/SendProcessPresenter.h"
+#include "RefreshPacer.h"
 #include "ServerConnections.h"
 #include "shell/AppContext.h"
 #include "SocketElements.h"
@@ -38,8 +38,7 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* par
                              const QHostAddress& listenAddress, WindowOpener openWindow)
     : QMainWindow(parent), m_context(context), m_dialogs(dialogs),
       m_openWindow(std::move(openWindow)), m_server(new ControlServer(context, dialogs, this)),
-      m_pcModel(new SurvoraModel(this)),
-      m_throttle(new ChangeThrottle(m_rate.milliseconds(), this)),
+      m_pcModel(new SurvoraModel(this)), m_pacer(new RefreshPacer(m_rate.milliseconds(), this)),
       m_lists(std::make_unique<StudentListWindows>(context, this)),
       m_connections(std::make_unique<ServerConnections>(*m_server)),
       m_chooser(std::make_unique<QtDispatchFileChooser>(context, this)),
@@ -68,7 +67,7 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* par
     buildStatusBar();
     connectViews();
     connect(m_server, &ControlServer::pcTableChanged, this, &MonitorWindow::noteChange);
-    connect(m_throttle, &ChangeThrottle::triggered, this, &MonitorWindow::refreshGrids);
+    connect(m_pacer, &RefreshPacer::triggered, this, &MonitorWindow::refreshGrids);
     connect(m_server, &ControlServer::countersChanged, this, &MonitorWindow::showCounters);
     connect(m_commands, &TeacherCommands::survoraChanged, this, &MonitorWindow::refreshPcGrid);
     connect(m_commands, &TeacherCommands::collectionModeChanged, this, &MonitorWindow::showMode);
@@ -148,12 +147,7 @@ bool MonitorWindow::returnFilesRequested() const {
 void MonitorWindow::setRefreshRate(const RefreshRate& rate) {
     m_rate = rate;
     m_server->setHousekeepingInterval(rate.milliseconds());
-    const bool pending = m_throttle->isPending();
-    delete m_throttle;
-    m_throttle = new ChangeThrottle(rate.milliseconds(), this);
-    connect(m_throttle, &ChangeThrottle::triggered, this, &MonitorWindow::refreshGrids);
-    if (pending)
-        m_throttle->notify();
+    m_pacer->setInterval(rate.milliseconds());
     m_testView->commandBar()->showRefreshRate(rate);
     m_trainingView->commandBar()->showRefreshRate(rate);
 }
@@ -174,7 +168,7 @@ void MonitorWindow::showMode(bool testMode) {
 void MonitorWindow::noteChange() {
     if (!m_unshownSince.isValid())
         m_unshownSince.start();
-    m_throttle->notify();
+    m_pacer->notify();
 }
 
 void MonitorWindow::refreshPcGrid() {

@@ -10,7 +10,6 @@
 #include <memory>
 
 class AppContext;
-class ChangeThrottle;
 class ControlServer;
 class DispatchCommand;
 class Dialogs;
@@ -18,6 +17,7 @@ class QAction;
 class QLabel;
 class QStackedWidget;
 class QtDispatchFileChooser;
+class RefreshPacer;
 class SendProcessPresenter;
 class ServerConnections;
 class StudentListWindows;
@@ -73,7 +73,7 @@ private:
     WindowOpener m_openWindow;
     ControlServer* m_server = nullptr;
     SurvoraModel* m_pcModel = nullptr;
-    ChangeThrottle* m_throttle = nullptr;
+    RefreshPacer* m_pacer = nullptr;
     RefreshRate m_rate = RefreshRate::initial();
     // Since the first change the grids do not show yet.
     QElapsedTimer m_unshownSince;
