@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -19,11 +21,21 @@
 
 namespace {
 
+// A port the console (which listens on every address) can take. It is drawn below the range the
+// system hands out to outgoing connections: the classrooms of this and other tests make
+// thousands of those, and one of them could hold a port taken from that range by the time the
+// console starts. The console does not report an ephemeral port, so it gets a fixed one.
 quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
+    static QSet<quint16> given;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(20000, 32000));
+        QTcpServer probe;
+        if (!given.contains(port) && probe.listen(QHostAddress::Any, port)) {
+            given.insert(port);
+            return port;
+        }
+    }
+    return 0;
 }
 
 // The built console, started on a fresh data folder with its monitoring window open, and
