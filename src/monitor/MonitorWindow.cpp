@@ -38,7 +38,8 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* par
                              const QHostAddress& listenAddress, WindowOpener openWindow)
     : QMainWindow(parent), m_context(context), m_dialogs(dialogs),
       m_openWindow(std::move(openWindow)), m_server(new ControlServer(context, dialogs, this)),
-      m_pcModel(new SurvoraModel(this)), m_pacer(new RefreshPacer(m_rate.milliseconds(), this)),
+      m_pcModel(new SurvoraModel(this)),
+      m_pacer(new RefreshPacer(RefreshRate::initial().milliseconds(), this)),
       m_lists(std::make_unique<StudentListWindows>(context, this)),
       m_connections(std::make_unique<ServerConnections>(*m_server)),
       m_chooser(std::make_unique<QtDispatchFileChooser>(context, this)),
@@ -150,6 +151,10 @@ void MonitorWindow::setRefreshRate(const RefreshRate& rate) {
     m_pacer->setInterval(rate.milliseconds());
     m_testView->commandBar()->showRefreshRate(rate);
     m_trainingView->commandBar()->showRefreshRate(rate);
+}
+
+int MonitorWindow::gridRefreshInterval() const {
+    return m_pacer->interval();
 }
 
 void MonitorWindow::showMode(bool testMode) {

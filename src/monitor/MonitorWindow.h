@@ -53,6 +53,8 @@ public:
     bool returnFilesRequested() const;
     RefreshRate refreshRate() const { return m_rate; }
     void setRefreshRate(const RefreshRate& rate);
+    // How often the grids follow a stream of changes, in milliseconds.
+    int gridRefreshInterval() const;
 
     // Re-reads the student PC grid now.
     void refreshPcGrid();

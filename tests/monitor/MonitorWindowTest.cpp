@@ -99,10 +99,12 @@ TEST_F(MonitorWindowTest, ScoresAppearWithinOneRefreshPeriod) {
 TEST_F(MonitorWindowTest, RefreshRateMenuSetsThePeriodAndBothCaptions) {
     MonitorWindow& monitor = openWindow();
     EXPECT_EQ(monitor.refreshRate().seconds, 1);
+    EXPECT_EQ(monitor.gridRefreshInterval(), 1000);
     QAction* fiveSeconds = bar("tbrTraining")->menuEntry(QStringLiteral("5秒"));
     ASSERT_NE(fiveSeconds, nullptr);
     fiveSeconds->trigger();
     EXPECT_EQ(monitor.refreshRate().milliseconds(), 5000);
+    EXPECT_EQ(monitor.gridRefreshInterval(), 5000);
     for (const char* name : {"tbrTest", "tbrTraining"})
         EXPECT_EQ(bar(name)->findChild<QToolButton*>(QStringLiteral("btnRefreshRate"))->text(),
                   QStringLiteral("設定更新頻率(5秒)"));

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Monitoring window under load: the console (`score-monitor --open monitor`, offscreen) with N
+# simulated PCs (default 1000, each from its own loopback address) that log in and then send one
+# UpdateState a second for the run's duration, handing in test scores over its last quarter.
+# Reports the console's CPU share of one core while the PCs only report progress, and again over
+# the whole run, and how current the window's grids stay: for every grid refresh, how long the
+# oldest change had waited to be shown plus the time the refresh took. Exits 1 when a goal is
+# missed, 2 when the console could not be run.
+#
+# Usage: bench/monitor-load.sh [--count N] [--duration SECONDS] [--port CONTROL_PORT] [--keep]
+#   --count N        simulated PCs (default 1000)
+#   --duration S     seconds each PC keeps reporting before it hands in (default 60)
+#   --port P         console control port (default 16950; the file port is P+100)
+#   --keep           keep the work folder (data folder, logs, JSON report)
+# Environment: BUILD_DIR (default build/), the build to take the programs from; missing programs
+# are built there.
+# Goals: CPU share under 30 % of one core while the PCs report; a change reaches the grid within
+# one refresh period (1 s; p99, with 50 ms allowed for the refresh's own reading and scheduling).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+count=1000
+duration=60
+control_port=16950
+keep=0
+stagger=2
+goal_cpu_share=30
+refresh_ms=1000
+slack_ms=50
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --count) count=$2; shift 2 ;;
+    --duration) duration=$2; shift 2 ;;
+    --port) control_port=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h | --help) sed -n '2,19p' "$0"; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+done
+files_port=$((control_port + 100))
+
+sim=$build_dir/tools/classroom-sim/classroom-sim
+console=$build_dir/src/app/score-monitor
+if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build_dir" -j2 --target classroom-sim score-monitor >/dev/null || {
+    echo "score-monitor or classroom-sim did not build" >&2
+    exit 2
+}
+ulimit -n 8192 2>/dev/null || ulimit -n "$(ulimit -Hn)"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+echo "build: $build_dir (${build_type:-no build type: unoptimised}), $(nproc) cores;" \
+    "$count PCs, ${duration} s of reports each" >&2
+
+work=$(mktemp -d /tmp/sm-monitor-load.XXXXXX)
+started=()
+cleanup() {
+    for pid in "${started[@]+"${started[@]}"}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    for pid in "${started[@]+"${started[@]}"}"; do
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    if [ "$keep" = 1 ]; then
+        echo "work folder kept: $work"
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { # user + system clock ticks a process has used so far
+    local fields
+    read -r -a fields <<<"$(sed 's/^.*) //' "/proc/$1/stat")"
+    echo $((fields[11] + fields[12]))
+}
+now_ms() { date +%s%3N; }
+
+data=$work/data
+mkdir -p "$data"
+printf '[ports]\ncontrol=%s\nfiles=%s\nstudent=%s\noa=%s\n' "$control_port" "$files_port" \
+    $((control_port + 200)) $((control_port + 300)) >"$data/score-monitor.ini"
+"$console" --data-dir "$data" --init-db >"$work/init.log" 2>&1 || {
+    echo "score-monitor --init-db failed (see $work/init.log)" >&2
+    exit 2
+}
+if ss -Hltn "sport = :$control_port" | grep -q .; then
+    echo "port $control_port is already in use (choose another with --port)" >&2
+    exit 2
+fi
+
+# Every grid refresh is logged with the time since the console started.
+QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="sm.monitor.refresh.info=true" \
+    QT_MESSAGE_PATTERN="%{time process} %{category}: %{message}" \
+    "$console" --data-dir "$data" --open monitor >"$work/console.log" 2>&1 &
+console_pid=$!
+started+=("$console_pid")
+console_start_ms=$(now_ms)
+for _ in $(seq 300); do
+    grep -q "已就緒" "$work/console.log" && break
+    kill -0 "$console_pid" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q "已就緒" "$work/console.log" || {
+    echo "the console did not start (see $work/console.log)" >&2
+    exit 2
+}
+
+spread=$(awk -v s="$duration" 'BEGIN { print s / 4 }')
+timeout $((duration + 300)) "$sim" --port "$control_port" --count "$count" --stagger "$stagger" \
+    --duration "$duration" --interval 1000 --spread "$spread" --probe-every 10 \
+    --timeout 20000 --json >"$work/sim.json" 2>"$work/sim.log" &
+sim_pid=$!
+started+=("$sim_pid")
+sim_start_ms=$(now_ms)
+run_start_ticks=$(cpu_ticks "$console_pid")
+
+# The steady window: every PC logged in and reporting, nobody handing in yet.
+login_s=$(awk -v n="$count" -v s="$stagger" 'BEGIN { printf "%d", n * s / 1000 + 5 }')
+steady_s=$(awk -v d="$duration" -v l="$login_s" 'BEGIN { printf "%d", d * 3 / 4 - l + 2 }')
+if [ "$steady_s" -lt 5 ]; then
+    echo "--duration is too short for $count PCs to log in and report" >&2
+    exit 2
+fi
+sleep "$login_s"
+steady_from_ms=$(now_ms)
+steady_from_ticks=$(cpu_ticks "$console_pid")
+sleep "$steady_s"
+steady_to_ms=$(now_ms)
+steady_to_ticks=$(cpu_ticks "$console_pid")
+
+sim_status=0
+wait "$sim_pid" || sim_status=$?
+run_to_ms=$(now_ms)
+run_to_ticks=$(cpu_ticks "$console_pid")
+peak_rss_mb=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$console_pid/status")
+
+python3 - "$work" "$ticks" "$console_start_ms" "$sim_start_ms" "$steady_from_ms" "$steady_to_ms" \
+    "$run_to_ms" "$steady_from_ticks" "$steady_to_ticks" "$run_start_ticks" "$run_to_ticks" \
+    "$goal_cpu_share" "$refresh_ms" "$slack_ms" "$sim_status" "$peak_rss_mb" "$count" <<'PY'
+import json, os, re, sys
+(work, ticks, console_start, sim_start, steady_from, steady_to, run_to, steady_from_ticks,
+ steady_to_ticks, run_start_ticks, run_to_ticks, goal_share, refresh_ms, slack_ms, sim_status,
+ rss, count) = sys.argv[1:]
+ticks = int(ticks)
+def share(t0, t1, w0, w1):
+    return 100.0 * (int(t1) - int(t0)) / ticks / ((int(w1) - int(w0)) / 1000.0)
+steady_share = share(steady_from_ticks, steady_to_ticks, steady_from, steady_to)
+run_share = share(run_start_ticks, run_to_ticks, sim_start, run_to)
+
+line = re.compile(r"^\s*([\d.]+) sm\.monitor\.refresh: grid refresh: waited (\d+) ms, "
+                  r"read in (\d+) ms, (\d+) PC rows")
+refreshes = []
+for text in open(os.path.join(work, "console.log"), encoding="utf-8", errors="replace"):
+    m = line.match(text)
+    if m:
+        at = int(console_start) + float(m.group(1)) * 1000
+        refreshes.append((at, int(m.group(2)), int(m.group(3)), int(m.group(4))))
+
+def pct(values, p):
+    if not values:
+        return float("nan")
+    values = sorted(values)
+    return values[min(len(values) - 1, int(round(p / 100.0 * (len(values) - 1))))]
+
+def describe(label, rows, seconds):
+    stale = [w + r for _, w, r, _ in rows]
+    read = [r for _, _, r, _ in rows]
+    print(f"{label}: {len(rows)} refreshes ({len(rows) / seconds:.2f}/s); "
+          f"change shown after p50 {pct(stale, 50):.0f} / p99 {pct(stale, 99):.0f} / "
+          f"max {max(stale) if stale else float('nan'):.0f} ms; "
+          f"a refresh reads p50 {pct(read, 50):.0f} / max {max(read) if read else float('nan'):.0f} ms")
+    return stale
+
+steady_rows = [r for r in refreshes if int(steady_from) <= r[0] <= int(steady_to)]
+run_rows = [r for r in refreshes if int(sim_start) <= r[0] <= int(run_to)]
+sim = json.load(open(os.path.join(work, "sim.json")))
+probe = sim.get("phases", {}).get("probe", {})
+score = sim.get("phases", {}).get("score", {})
+print(f"{count} PCs, one UpdateState a second each; console peak RSS {rss} MB")
+print(f"console CPU: {steady_share:.1f} % of one core while the PCs report "
+      f"({(int(steady_to) - int(steady_from)) / 1000:.0f} s), {run_share:.1f} % over the whole run "
+      f"({(int(run_to) - int(sim_start)) / 1000:.0f} s, logins and hand-ins included)")
+steady_stale = describe("grids, while the PCs report",
+                        steady_rows, (int(steady_to) - int(steady_from)) / 1000)
+describe("grids, whole run", run_rows, (int(run_to) - int(sim_start)) / 1000)
+print(f"CheckUserExit reply under load: p50 {probe.get('p50', '-')} / p99 {probe.get('p99', '-')} ms; "
+      f"score ack p99 {score.get('p99', '-')} ms; simulator ok: {sim.get('ok')}")
+
+failed = []
+if sim_status != "0" or not sim.get("ok"):
+    failed.append("the simulator saw missing or refused replies (see sim.log)")
+if steady_share >= float(goal_share):
+    failed.append(f"CPU share {steady_share:.1f} % while the PCs report, goal < {goal_share} %")
+if not steady_rows:
+    failed.append("no grid refresh logged while the PCs report")
+elif pct(steady_stale, 99) > int(refresh_ms) + int(slack_ms):
+    failed.append(f"changes shown after p99 {pct(steady_stale, 99):.0f} ms, goal within one "
+                  f"refresh period ({refresh_ms} ms, + {slack_ms} ms to read)")
+print()
+for text in failed:
+    print("GOAL MISSED: " + text)
+if not failed:
+    print("all goals met")
+sys.exit(1 if failed else 0)
+PY
