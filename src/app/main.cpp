@@ -138,6 +138,10 @@ int main(int argc, char** argv) {
             else
                 print(stderr, error + QLatin1Char('\n'));
         });
+        QObject::connect(&classroom, &DemoClassroom::finished, &classroom, [] {
+            print(stderr, QStringLiteral("示範教室已下課：收到的成績留在示範資料夾中，"
+                                         "監控視窗可繼續操作。\n"));
+        });
     }
     window.showMaximized();
     return app.exec();
