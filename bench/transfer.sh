@@ -8,17 +8,23 @@
 # Dispatch: a 1 MiB file to 1, 10 and 40 simulated PCs with the console's dispatch logic
 # (bench-dispatch: DispatchRun and FileSender), 8 PCs at a time and one at a time, and the same
 # with the blocking reference sender.
-# Loopback has no network latency: every exchange is CPU work on both ends. So the dispatch to 40
-# PCs is also run with a 64 KiB file and PCs that wait 1 ms before every answer (a network and a
-# busy student PC), where sending to several PCs at once has latency to overlap.
+# The console's side (console, dispatch driver, reference peer) runs on CPU 0 and the simulated
+# PCs on CPU 1, like two machines: in a lock-step exchange each answer then wakes a process on the
+# other CPU, which stands in for the network's round trip. Left to the scheduler, the two ends
+# land on one CPU or on both by chance, and one-at-a-time runs change 8-fold with it
+# (--placement free shows this). The dispatch to 40 PCs is also run with a 32 KiB file and PCs
+# that wait 1 ms before every answer (a slower network and a busy student PC).
 # Every file is checked byte for byte (MD5 for returns, cmp for dispatches). Each figure is the
 # median of --repeat runs, console and reference runs interleaved so that they share the
 # machine's load. Prints the tables with console/reference ratios and checks the goals: received
 # files within 1.5x of the reference's time, dispatch to 40 PCs in parallel at least 5x faster
 # than one at a time. Exit code 1: a goal missed or a file damaged; 2: could not run.
 #
-# Usage: bench/transfer.sh [--repeat R] [--port BASE] [--receive-settle MS] [--keep]
+# Usage: bench/transfer.sh [--repeat R] [--placement split|free] [--port BASE]
+#                          [--receive-settle MS] [--keep]
 #   --repeat R          runs per figure (default 3)
+#   --placement P       split: console side on CPU 0, simulated PCs on CPU 1 (default, needs two
+#                       CPUs); free: wherever the scheduler puts them
 #   --port BASE         console ports BASE (control) and BASE+100 (files), a second console on
 #                       BASE+1 and BASE+101, simulated PCs receive on BASE+200 (default 18000)
 #   --receive-settle MS the simulated PCs' quiet time that ends a file name or a short block
@@ -34,6 +40,7 @@ build_dir=${BUILD_DIR:-$root/build}
 repeat=3
 base_port=18000
 receive_settle=0
+placement=split
 keep=0
 
 while [ $# -gt 0 ]; do
@@ -41,12 +48,25 @@ while [ $# -gt 0 ]; do
     --repeat) repeat=$2; shift 2 ;;
     --port) base_port=$2; shift 2 ;;
     --receive-settle) receive_settle=$2; shift 2 ;;
+    --placement) placement=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     -h | --help) sed -n '2,30p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
 student_port=$((base_port + 200))
+case "$placement" in
+split | free) ;;
+*) echo "--placement must be split or free" >&2; exit 2 ;;
+esac
+[ "$(nproc)" -ge 2 ] || placement=free
+# Command prefixes that put a program on its side's CPU.
+console_side=(env)
+pcs_side=(env)
+if [ "$placement" = split ]; then
+    console_side=(taskset -c 0)
+    pcs_side=(taskset -c 1)
+fi
 
 sim=$build_dir/tools/classroom-sim/classroom-sim
 driver=$build_dir/bench/dispatch-driver/bench-dispatch
@@ -64,8 +84,9 @@ if ! cmake --build "$build_dir" -j2 --target "${targets[@]}" \
     exit 2
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
-echo "build: $build_dir (${build_type:-no build type: unoptimised}), console $console, $(nproc) cores," \
-    "load average $(cut -d' ' -f1-3 /proc/loadavg), $repeat runs per figure" >&2
+echo "build: $build_dir (${build_type:-no build type: unoptimised}), console $console," \
+    "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $repeat runs per figure," \
+    "placement $placement" >&2
 
 work=$(mktemp -d /tmp/sm-transfer.XXXXXX)
 started=()
@@ -153,7 +174,7 @@ start_console() {
             exit 2
         fi
     done
-    QT_QPA_PLATFORM=offscreen "$console" --data-dir "$data" --open monitor \
+    QT_QPA_PLATFORM=offscreen "${console_side[@]}" "$console" --data-dir "$data" --open monitor \
         >"$work/$name.console.log" 2>&1 &
     console_pid=$!
     started+=("$console_pid")
@@ -193,7 +214,8 @@ main_console=$console_pid
 start_console console-settle1 $((base_port + 1)) $((base_port + 101)) 1
 settle1_console=$console_pid
 mkdir -p "$work/reference-in"
-"$reference" receive --port 0 --dir "$work/reference-in" >"$work/reference-receive.out" 2>&1 &
+"${console_side[@]}" "$reference" receive --port 0 --dir "$work/reference-in" \
+    >"$work/reference-receive.out" 2>&1 &
 reference_pid=$!
 started+=("$reference_pid")
 reference_port=""
@@ -215,7 +237,8 @@ for round in $(seq "$repeat"); do
         read -r label size files session <<<"$entry"
         for target in console reference console-settle1; do
             name=ret-$target-$label-r$round
-            run_waited "$work/$name.json" "$work/$name.log" "$sim" --no-control -n 1 \
+            run_waited "$work/$name.json" "$work/$name.log" "${pcs_side[@]}" "$sim" \
+                --no-control -n 1 \
                 --first-address 127.0.60.1 --first-session "$session" \
                 --files-port "${return_port[$target]}" --return-files "$files" \
                 --return-size "$size" --timeout 30000 --json || true
@@ -224,7 +247,8 @@ for round in $(seq "$repeat"); do
     done
     for target in console reference; do
         name=ret10-$target-r$round
-        run_waited "$work/$name.json" "$work/$name.log" "$sim" --no-control -n 10 \
+        run_waited "$work/$name.json" "$work/$name.log" "${pcs_side[@]}" "$sim" \
+            --no-control -n 10 \
             --first-address 127.0.61.1 --first-session 4 \
             --files-port "${return_port[$target]}" --return-size 1M --timeout 30000 --json || true
         verify_returns "$work/$name.json" "${return_dir[$target]}" "$name"
@@ -236,7 +260,8 @@ stop "$reference_pid"
 
 echo "== dispatch" >&2
 receive_dir=$work/dispatched
-"$sim" --no-control -n 40 --first-address 127.0.50.1 --student-port "$student_port" \
+"${pcs_side[@]}" "$sim" --no-control -n 40 --first-address 127.0.50.1 \
+    --student-port "$student_port" \
     --receive-dir "$receive_dir" --receive-settle "$receive_settle" --timeout 30000 --json \
     >"$work/receivers.json" 2>"$work/receivers.log" &
 receivers_pid=$!
@@ -258,18 +283,21 @@ for round in $(seq "$repeat"); do
                 if [ "$sender" = console ]; then
                     # The driver names the file after its path: copy it under the run's name.
                     cp "$work/dispatch-1MiB.bin" "$work/$name.bin"
-                    run_waited "$work/$name.json" "$work/$name.log" "$driver" \
+                    run_waited "$work/$name.json" "$work/$name.log" \
+                        "${console_side[@]}" "$driver" \
                         --first-address 127.0.50.1 --pcs "$pcs" --port "$student_port" \
                         --file "$work/$name.bin" --parallel "$parallel" || true
                     rm -f "$work/$name.bin"
                 else
-                    run_waited "$work/$name.json" "$work/$name.log" "$reference" send \
-                        --first-address 127.0.50.1 --pcs "$pcs" --port "$student_port" \
+                    run_waited "$work/$name.json" "$work/$name.log" \
+                        "${console_side[@]}" "$reference" \
+                        send --first-address 127.0.50.1 --pcs "$pcs" --port "$student_port" \
                         --file "$work/dispatch-1MiB.bin" --name "$name.bin" \
                         --parallel "$parallel" || true
                 fi
                 echo $(($(cpu_ms "$receivers_pid") - before)) >"$work/$name.receivers-cpu"
-                [ -s "$work/$name.json" ] || echo "$name: no result ($(head -c 300 "$work/$name.log"))" >>"$failures"
+                [ -s "$work/$name.json" ] ||
+                    echo "$name: no result ($(head -c 300 "$work/$name.log"))" >>"$failures"
                 for i in $(seq 0 $((pcs - 1))); do
                     got=$receive_dir/127.0.50.$((1 + i))/$name.bin
                     if ! cmp -s "$got" "$work/dispatch-1MiB.bin"; then
@@ -284,7 +312,8 @@ done
 stop "$receivers_pid"
 
 echo "== dispatch with 1 ms per answer" >&2
-"$sim" --no-control -n 40 --first-address 127.0.51.1 --student-port "$student_port" \
+"${pcs_side[@]}" "$sim" --no-control -n 40 --first-address 127.0.51.1 \
+    --student-port "$student_port" \
     --receive-dir "$receive_dir" --receive-settle "$receive_settle" --receive-delay 1 \
     --timeout 30000 --json >"$work/slow-receivers.json" 2>"$work/slow-receivers.log" &
 receivers_pid=$!
@@ -294,33 +323,37 @@ for _ in $(seq 100); do
     kill -0 "$receivers_pid" 2>/dev/null || break
     sleep 0.05
 done
-head -c 65536 /dev/urandom >"$work/dispatch-64KiB.bin"
+head -c 32768 /dev/urandom >"$work/dispatch-32KiB.bin"
 for parallel in 8 1; do
     for sender in console reference; do
         name=slow-$sender-p$parallel
         if [ "$sender" = console ]; then
-            cp "$work/dispatch-64KiB.bin" "$work/$name.bin"
-            run_waited "$work/$name.json" "$work/$name.log" "$driver" --first-address 127.0.51.1 \
+            cp "$work/dispatch-32KiB.bin" "$work/$name.bin"
+            run_waited "$work/$name.json" "$work/$name.log" "${console_side[@]}" "$driver" \
+                --first-address 127.0.51.1 \
                 --pcs 40 --port "$student_port" --file "$work/$name.bin" \
                 --parallel "$parallel" || true
             rm -f "$work/$name.bin"
         else
-            run_waited "$work/$name.json" "$work/$name.log" "$reference" send \
+            run_waited "$work/$name.json" "$work/$name.log" \
+                "${console_side[@]}" "$reference" send \
                 --first-address 127.0.51.1 --pcs 40 --port "$student_port" \
-                --file "$work/dispatch-64KiB.bin" --name "$name.bin" --parallel "$parallel" || true
+                --file "$work/dispatch-32KiB.bin" --name "$name.bin" --parallel "$parallel" || true
         fi
         for i in $(seq 1 40); do
-            cmp -s "$receive_dir/127.0.51.$i/$name.bin" "$work/dispatch-64KiB.bin" ||
+            cmp -s "$receive_dir/127.0.51.$i/$name.bin" "$work/dispatch-32KiB.bin" ||
                 echo "$name: 127.0.51.$i did not get the file whole" >>"$failures"
         done
     done
 done
 stop "$receivers_pid"
 
-python3 - "$work" "$repeat" "$failures" <<'EOF'
+python3 - "$work" "$failures" <<'EOF'
 import glob, json, os, statistics, sys
-work, repeat, failures = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+work, failures = sys.argv[1], sys.argv[2]
 median = statistics.median
+WAIT_STEPS = ("return_offer", "return_name", "return_open", "return_last_block")
+
 
 def load(pattern):
     out = []
@@ -331,84 +364,94 @@ def load(pattern):
             pass
     return out
 
+
 def file_ms(target, label):
     return [f["ms"] for d in load(f"ret-{target}-{label}-r*.json")
             for f in d["transfer"]["returned"]]
+
 
 def step_ms(target, label, phase):
     values = [d["phases"][phase]["p50"] for d in load(f"ret-{target}-{label}-r*.json")
               if phase in d["phases"]]
     return median(values) if values else float("nan")
 
-sizes = {"1KiB": 1024, "1MiB": 1048576, "20MiB": 20971520}
-missed = []
+
+def waits(target, label):
+    return sum(step_ms(target, label, phase) for phase in WAIT_STEPS)
+
+
 def spread(values):
     return f"{min(values):.0f}-{max(values):.0f}"
 
-print("Returned files (one PC, lock-step, 1023-byte blocks): median time per file (range), "
-      "throughput")
-head = f'{"size":>6} {"files":>6} {"console ms":>11} {"range":>11} {"MB/s":>6} ' \
-       f'{"reference ms":>13} {"range":>11} {"MB/s":>6} {"ratio":>6} {"settle=1 ms":>12} {"ratio":>6}'
-print(head)
+
+sizes = {"1KiB": 1024, "1MiB": 1048576, "20MiB": 20971520}
+missed = []
+print("Returned files (one PC): median ms per file (range over all runs), MB/s, console/reference;")
+print("'no waits': the console's time less its four settle waits (the reference's own steps put")
+print("back), against the reference; 'settle=1': the console with a settle time of 1 ms")
+print(f'{"size":>6} {"files":>5} {"console":>8} {"range":>10} {"MB/s":>6} {"reference":>9} '
+      f'{"range":>10} {"MB/s":>6} {"ratio":>6} {"no waits":>8} {"settle=1":>8} {"ratio":>6}')
 for label, size in sizes.items():
-    c, r, s = file_ms("console", label), file_ms("reference", label), file_ms("console-settle1", label)
+    c = file_ms("console", label)
+    r = file_ms("reference", label)
+    s1 = file_ms("console-settle1", label)
     if not c or not r:
         missed.append(f"returns {label}: no result")
         continue
     cm, rm = median(c), median(r)
-    sm = median(s) if s else float("nan")
+    s1m = median(s1) if s1 else float("nan")
+    no_waits = (cm - waits("console", label) + waits("reference", label)) / rm
     ratio = cm / rm
-    print(f"{label:>6} {len(c):>6} {cm:>11.2f} {spread(c):>11} {size / 1e3 / cm:>6.2f} "
-          f"{rm:>13.2f} {spread(r):>11} {size / 1e3 / rm:>6.2f} {ratio:>6.2f} {sm:>12.2f} "
-          f"{sm / rm:>6.2f}")
+    print(f"{label:>6} {len(c):>5} {cm:>8.1f} {spread(c):>10} {size / 1e3 / cm:>6.2f} "
+          f"{rm:>9.1f} {spread(r):>10} {size / 1e3 / rm:>6.2f} {ratio:>6.2f} {no_waits:>8.2f} "
+          f"{s1m:>8.1f} {s1m / rm:>6.2f}")
     if ratio > 1.5:
         missed.append(f"returns {label}: console {cm:.1f} ms per file, reference {rm:.1f} ms "
-                      f"(x{ratio:.2f}, goal x1.5)")
+                      f"(x{ratio:.2f}, goal x1.5); without the settle waits x{no_waits:.2f}")
 
 print()
-print("Where a returned file's time goes: median reply latency per step, ms "
-      "(console / console with settle 1 ms / reference)")
+print("Median answer time per step of the 1 MiB returns, ms:")
 steps = [("return_offer", "SendFile"), ("return_name_offer", "SendFileName"),
          ("return_name", "file name"), ("return_open", "OpenFileToWrite,seat"),
          ("return_take", "Command-Take"), ("return_block", "full block"),
          ("return_last_block", "short last block"), ("return_end", "TheEnd")]
-print(f'{"step":>22} {"1 MiB: console":>15} {"settle=1":>9} {"reference":>10}')
+print(f'{"step":>22} {"console":>9} {"settle=1":>9} {"reference":>10}')
 for phase, caption in steps:
-    print(f"{caption:>22} {step_ms('console', '1MiB', phase):>15.3f} "
+    print(f"{caption:>22} {step_ms('console', '1MiB', phase):>9.3f} "
           f"{step_ms('console-settle1', '1MiB', phase):>9.3f} "
           f"{step_ms('reference', '1MiB', phase):>10.3f}")
-waits = sum(step_ms("console", "1MiB", p) for p in
-            ("return_offer", "return_name", "return_open", "return_last_block"))
-per_block_c = step_ms("console", "20MiB", "return_take") + step_ms("console", "20MiB", "return_block")
-per_block_r = step_ms("reference", "20MiB", "return_take") + step_ms("reference", "20MiB", "return_block")
-print(f"settle waits per file (SendFile, name, OpenFileToWrite, short last block): {waits:.1f} ms")
-print(f"one block's two exchanges (20 MiB runs): console {per_block_c * 1000:.0f} us, "
-      f"reference {per_block_r * 1000:.0f} us")
-
+block_c = sum(step_ms("console", "20MiB", p) for p in ("return_take", "return_block"))
+block_r = sum(step_ms("reference", "20MiB", p) for p in ("return_take", "return_block"))
+print(f"settle waits per returned file (SendFile, name, OpenFileToWrite, short last block): "
+      f"console {waits('console', '1MiB'):.1f} ms, reference {waits('reference', '1MiB'):.1f} ms")
+print(f"one block's two exchanges (20 MiB runs, median): console {block_c * 1000:.0f} us, "
+      f"reference {block_r * 1000:.0f} us")
 multi = {}
 for target in ("console", "reference"):
     runs = load(f"ret10-{target}-r*.json")
     multi[target] = median([d["transfer"]["return_mb_s"] for d in runs]) if runs else float("nan")
 print(f"ten PCs returning 1 MiB each at once: console {multi['console']:.2f} MB/s, "
-      f"reference {multi['reference']:.2f} MB/s (x{multi['reference'] / multi['console']:.2f})")
+      f"reference {multi['reference']:.2f} MB/s "
+      f"(reference x{multi['reference'] / multi['console']:.2f})")
 
 print()
-print("Dispatch of a 1 MiB file (median wall ms; CPU ms of the sender and of the 40 simulated PCs)")
-print(f'{"PCs":>4} {"parallel":>8} {"console ms":>11} {"range":>11} {"cpu":>6} {"PCs cpu":>8} '
-      f'{"reference ms":>13} {"range":>11} {"cpu":>6} {"PCs cpu":>8} {"ratio":>6}')
+print("Dispatch of a 1 MiB file: median wall ms (range), CPU ms of the sender and of the PCs")
+print(f'{"PCs":>4} {"parallel":>8} {"console":>8} {"range":>11} {"cpu":>6} {"PCs cpu":>8} '
+      f'{"reference":>9} {"range":>11} {"cpu":>6} {"PCs cpu":>8} {"ratio":>6}')
 wall = {}
 for pcs in (1, 10, 40):
     for parallel in (8, 1):
         row = {}
         for sender in ("console", "reference"):
             runs = []
-            for path in sorted(glob.glob(os.path.join(work, f"disp-{sender}-n{pcs}-p{parallel}-r*.json"))):
+            pattern = f"disp-{sender}-n{pcs}-p{parallel}-r*.json"
+            for path in sorted(glob.glob(os.path.join(work, pattern))):
                 try:
                     result = json.load(open(path))
                 except ValueError:
                     continue
                 cpu = open(path.replace(".json", ".receivers-cpu")).read().strip()
-                runs.append((result["wall_ms"], result["cpu_ms"], float(cpu), result["failed"]))
+                runs.append((result["wall_ms"], result["cpu_ms"], float(cpu)))
             row[sender] = runs
         if not row["console"] or not row["reference"]:
             missed.append(f"dispatch {pcs} PCs parallel {parallel}: no result")
@@ -418,9 +461,8 @@ for pcs in (1, 10, 40):
         wall[(pcs, parallel)] = (c, r)
         cw = [x[0] for x in row["console"]]
         rw = [x[0] for x in row["reference"]]
-        print(f"{pcs:>4} {parallel:>8} {c[0]:>11.1f} {spread(cw):>11} {c[1]:>6.0f} {c[2]:>8.0f} "
-              f"{r[0]:>13.1f} {spread(rw):>11} {r[1]:>6.0f} {r[2]:>8.0f} {c[0] / r[0]:>6.2f}")
-print()
+        print(f"{pcs:>4} {parallel:>8} {c[0]:>8.1f} {spread(cw):>11} {c[1]:>6.0f} {c[2]:>8.0f} "
+              f"{r[0]:>9.1f} {spread(rw):>11} {r[1]:>6.0f} {r[2]:>8.0f} {c[0] / r[0]:>6.2f}")
 for pcs in (10, 40):
     if (pcs, 1) in wall and (pcs, 8) in wall:
         (cs, rs), (cp, rp) = wall[(pcs, 1)], wall[(pcs, 8)]
@@ -428,24 +470,24 @@ for pcs in (10, 40):
               f"reference x{rs[0] / rp[0]:.2f}")
 if (40, 1) in wall and (40, 8) in wall:
     (cs, _), (cp, _) = wall[(40, 1)], wall[(40, 8)]
-    speedup = cs[0] / cp[0]
     for caption, c in (("one at a time", cs), ("8 at a time", cp)):
         print(f"40 PCs {caption}: console sender and PCs busy {c[1] + c[2]:.0f} CPU ms in "
               f"{c[0]:.0f} ms ({(c[1] + c[2]) / c[0]:.2f} of {os.cpu_count()} cores)")
-    if speedup < 5:
-        missed.append(f"dispatch to 40 PCs: 8 at a time only x{speedup:.2f} faster than one at "
-                      f"a time (goal x5)")
+    if cs[0] / cp[0] < 5:
+        missed.append(f"dispatch to 40 PCs: 8 at a time only x{cs[0] / cp[0]:.2f} faster than "
+                      f"one at a time (goal x5)")
 
 slow = {}
 for sender in ("console", "reference"):
     for parallel in (8, 1):
         try:
-            slow[(sender, parallel)] = json.load(open(os.path.join(work, f"slow-{sender}-p{parallel}.json")))["wall_ms"]
+            path = os.path.join(work, f"slow-{sender}-p{parallel}.json")
+            slow[(sender, parallel)] = json.load(open(path))["wall_ms"]
         except (OSError, ValueError):
             pass
 if len(slow) == 4:
     print()
-    print("64 KiB to 40 PCs that answer after 1 ms (one run each):")
+    print("32 KiB to 40 PCs that answer after 1 ms (one run each):")
     for sender in ("console", "reference"):
         print(f"  {sender:>9}: one at a time {slow[(sender, 1)]:.0f} ms, 8 at a time "
               f"{slow[(sender, 8)]:.0f} ms (x{slow[(sender, 1)] / slow[(sender, 8)]:.2f})")
