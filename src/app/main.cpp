@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "shell/StartupSequence.h"
 #include "shell/WindowRegistry.h"
+#include "testfiles/TestfilesWindows.h"
 #include "ui/ConsoleDialogs.h"
 #include "ui/QtDialogs.h"
 
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
                            command.demo ? QHostAddress(QHostAddress::LocalHost)
                                         : QHostAddress(QHostAddress::Any));
     registerClassesWindows(registry, context, *dialogs);
+    registerTestfilesWindows(registry, context, *dialogs);
     if (!command.openName.isEmpty()) {
         if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
             print(stderr, *error);
