@@ -15,10 +15,11 @@
 # (--placement free shows this). The dispatch to 40 PCs is also run with a 32 KiB file and PCs
 # that wait 1 ms before every answer (a slower network and a busy student PC).
 # Every file is checked byte for byte (MD5 for returns, cmp for dispatches). Each figure is the
-# median of --repeat runs, console and reference runs interleaved so that they share the
-# machine's load. Prints the tables with console/reference ratios and checks the goals: received
-# files within 1.5x of the reference's time, dispatch to 40 PCs in parallel at least 5x faster
-# than one at a time. Exit code 1: a goal missed or a file damaged; 2: could not run.
+# median of --repeat runs (40 PCs one at a time: two at most), console and reference runs
+# interleaved so that they share the machine's load. Prints the tables with console/reference
+# ratios and checks the goals: received files within 1.5x of the reference's time, dispatch to 40
+# PCs in parallel at least 5x faster than one at a time.
+# Exit code 1: a goal missed or a file damaged; 2: could not run.
 #
 # Usage: bench/transfer.sh [--repeat R] [--placement split|free] [--port BASE]
 #                          [--receive-settle MS] [--keep]
@@ -235,7 +236,11 @@ return_cases=("1KiB 1K 10 1" "1MiB 1M 3 2" "20MiB 20M 1 3")
 for round in $(seq "$repeat"); do
     for entry in "${return_cases[@]}"; do
         read -r label size files session <<<"$entry"
-        for target in console reference console-settle1; do
+        targets=(console reference)
+        # The settle waits are a fixed cost per file: the short-settle console is not needed for
+        # the largest files.
+        [ "$label" = 20MiB ] || targets+=(console-settle1)
+        for target in "${targets[@]}"; do
             name=ret-$target-$label-r$round
             run_waited "$work/$name.json" "$work/$name.log" "${pcs_side[@]}" "$sim" \
                 --no-control -n 1 \
@@ -277,6 +282,9 @@ grep -q '^receiving on' "$work/receivers.log" ||
 for round in $(seq "$repeat"); do
     for pcs in 1 10 40; do
         for parallel in 8 1; do
+            # The longest runs (40 PCs one at a time, 10 to 15 s each) are done twice at most,
+            # to keep the whole benchmark within a few minutes.
+            [ "$pcs" != 40 ] || [ "$parallel" != 1 ] || [ "$round" -le 2 ] || continue
             for sender in console reference; do
                 name=disp-$sender-n$pcs-p$parallel-r$round
                 before=$(cpu_ms "$receivers_pid")
