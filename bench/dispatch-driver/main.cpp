@@ -14,12 +14,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 bool isLoopback(const QHostAddress& address) {
     bool isIpv4 = false;
     return (address.toIPv4Address(&isIpv4) >> 24) == 127 && isIpv4;
+}
+
+// CPU time this process has used, user and system, in milliseconds.
+double cpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double percentile(std::vector<double> values, double percent) {
@@ -90,8 +101,10 @@ int main(int argc, char** argv) {
             pcMs.push_back(double(clocks[static_cast<size_t>(index)].nsecsElapsed()) / 1e6);
     });
     QElapsedTimer wall;
+    double cpuAtStart = 0;
     QObject::connect(&run, &DispatchRun::finished, &app, [&] {
         const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+        const double cpuMs = cpuMilliseconds() - cpuAtStart;
         QJsonArray failures;
         for (int i = 0; i < run.pcCount(); ++i) {
             if (run.pc(i).status != DispatchRun::Status::Sent && failures.size() < 20)
@@ -102,6 +115,7 @@ int main(int argc, char** argv) {
             {QStringLiteral("parallel"), run.parallel()},
             {QStringLiteral("bytes"), double(files->first().bytes.size())},
             {QStringLiteral("wall_ms"), wallMs},
+            {QStringLiteral("cpu_ms"), cpuMs},
             {QStringLiteral("sent"), run.addressesWith(DispatchRun::Status::Sent).size()},
             {QStringLiteral("failed"), pcs - run.addressesWith(DispatchRun::Status::Sent).size()},
             {QStringLiteral("pc_ms_p50"), percentile(pcMs, 50)},
@@ -111,6 +125,7 @@ int main(int argc, char** argv) {
         std::fputs("\n", stdout);
         QCoreApplication::exit(failures.isEmpty() ? 0 : 1);
     });
+    cpuAtStart = cpuMilliseconds();
     wall.start();
     run.start();
     return QCoreApplication::exec();

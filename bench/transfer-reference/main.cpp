@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -36,6 +37,16 @@ std::string jsonString(const std::string& text) {
             out += c;
     }
     return out + "\"";
+}
+
+// CPU time this process has used, user and system, in milliseconds.
+double cpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double percentile(std::vector<double> values, double percent) {
@@ -77,12 +88,14 @@ int send(std::map<std::string, std::string>& options) {
             return 2;
         }
     }
+    const double cpuAtStart = cpuMilliseconds();
     const ReferenceSender::Result result =
         ReferenceSender::sendToAll(addresses, port, name, bytes, parallel);
+    const double cpuMs = cpuMilliseconds() - cpuAtStart;
     std::ostringstream json;
     json << "{\"pcs\": " << pcs << ", \"parallel\": " << parallel << ", \"bytes\": " << bytes.size()
-         << ", \"wall_ms\": " << result.wallMs << ", \"sent\": " << result.sent
-         << ", \"failed\": " << result.failures.size()
+         << ", \"wall_ms\": " << result.wallMs << ", \"cpu_ms\": " << cpuMs
+         << ", \"sent\": " << result.sent << ", \"failed\": " << result.failures.size()
          << ", \"pc_ms_p50\": " << percentile(result.pcMs, 50)
          << ", \"pc_ms_max\": " << percentile(result.pcMs, 100) << ", \"failures\": [";
     for (size_t i = 0; i < result.failures.size() && i < 20; ++i)
