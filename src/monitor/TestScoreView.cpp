@@ -19,9 +19,10 @@ constexpr int kJapanese = 4;
 } // namespace
 
 TestScoreView::TestScoreView(AppContext& context, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), m_context(context), m_dialogs(dialogs),
-      m_model(new ScoreViewModel(context, kTable, kFields, ColumnLayout::Grid::TestScores,
-                                 QStringLiteral("Score"), this)) {}
+    : ScoreView(context, dialogs,
+                {kTable, kFields, ColumnLayout::Grid::TestScores, QStringLiteral("Score"),
+                 QStringLiteral("TDBGrid2_Refresh")},
+                parent) {}
 
 QStringList TestScoreView::subjectCaptions() {
     return {QStringLiteral("所有科目"), QStringLiteral("中文輸入"), QStringLiteral("英文輸入"),
@@ -41,8 +42,7 @@ QString TestScoreView::subjectCode() const {
 }
 
 QStringList TestScoreView::chooseSubject(int index) {
-    m_subject = index >= 0 && index <= kJapanese ? index : 0;
-    emit inputMethodButtonEnabled(m_subject != kJapanese);
+    setSubject(index, kJapanese);
     QStringList sessions{allSessions()};
     if (m_subject != 0) {
         m_context.currentSubject = subjectCode().toLower();
@@ -80,36 +80,16 @@ void TestScoreView::chooseSession(const QString& session) {
             filter.values << session;
         }
     }
-    try {
-        ViewSql::run(QStringLiteral("Update ") + kTable + QStringLiteral(" set Selected=0"));
-        m_model->show(filter);
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Combo1_Click"), failure);
-    }
-    emit scoreCommandsEnabled(m_model->rowCount() > 0);
-}
-
-void TestScoreView::refresh(bool onlyIfChanged) {
-    try {
-        if (onlyIfChanged && !m_model->requeryIfChanged())
-            return;
-        if (!onlyIfChanged)
-            m_model->requery();
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("TDBGrid2_Refresh"), failure);
-    }
-    emit scoreCommandsEnabled(m_model->rowCount() > 0);
+    showFiltered(filter, QStringLiteral("Combo1_Click"));
 }
 
 bool TestScoreView::clearScores() {
-    if (!m_model->isBound() || m_model->rowCount() == 0) {
-        m_dialogs.warning(QStringLiteral("沒有任何學生成績"));
+    if (warnIfNothingToClear())
         return false;
-    }
-    QString sql = QStringLiteral("Delete from ") + kTable;
+    QString where;
     QVariantList values;
     if (m_subject != 0 && m_session != allSessions()) {
-        sql += QStringLiteral(" where ") + kSubjectIs + QStringLiteral(" and TestNumB=?");
+        where = QStringLiteral(" where ") + kSubjectIs + QStringLiteral(" and TestNumB=?");
         values << subjectCode() << m_session;
     } else if (m_subject != 0) {
         if (!m_dialogs.question(
@@ -118,7 +98,7 @@ bool TestScoreView::clearScores() {
                                    "學生成績"),
                 QStringLiteral("刪除全部場次成績")))
             return false;
-        sql += QStringLiteral(" where ") + kSubjectIs;
+        where = QStringLiteral(" where ") + kSubjectIs;
         values << subjectCode();
     } else if (!m_dialogs.question(
                    QStringLiteral("您選擇了清除「所有科目、場次」的已收錄學生成績，確定是否刪除") +
@@ -128,17 +108,10 @@ bool TestScoreView::clearScores() {
                    QStringLiteral("刪除全部科目、場次成績"))) {
         return false;
     }
-    try {
-        ViewSql::run(sql, values);
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Command6_Click"), failure);
+    if (!deleteRows(where, values, QStringLiteral("Command6_Click")))
         return false;
-    }
-    emit selectionCaptionReset();
     chooseSession(m_session);
-    m_dialogs.information(QStringLiteral("已收錄場次 ") + m_session +
-                              QStringLiteral(" 的學生成績資料已刪除"),
-                          QStringLiteral("刪除成功"));
+    reportDeleted(QStringLiteral("場次"), m_session);
     return true;
 }
 

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QObject>
-#include <QStringList>
+#include "ScoreView.h"
 
-class AppContext;
-class Dialogs;
-class ScoreViewModel;
+#include <QStringList>
 
 // The score side of the test view: the collected test scores (`Temp_TestScore_Collection`) that
 // the grid `TDBGrid2` shows under the subject (`Combo7`) and session (`Combo1`) filters, the
 // clearing of collected scores (`Command6`) and the duplicate seat-number check (`Command4`).
-class TestScoreView : public QObject {
+class TestScoreView : public ScoreView {
     Q_OBJECT
 public:
     TestScoreView(AppContext& context, Dialogs& dialogs, QObject* parent = nullptr);
@@ -21,8 +18,6 @@ public:
     // The subject index of a subject code (any letter case); 0 for none.
     static int subjectIndexOf(const QString& code);
 
-    ScoreViewModel& model() { return *m_model; }
-    int subjectIndex() const { return m_subject; }
     QString session() const { return m_session; }
 
     // The teacher chose a subject: it becomes the current subject, and the view shows all its
@@ -31,9 +26,6 @@ public:
     QStringList chooseSubject(int index);
     // The teacher chose a session ("所有場次" for all): the grid shows its scores.
     void chooseSession(const QString& session);
-    // Reads the shown scores again, filter and sort kept; with `onlyIfChanged`, only when the
-    // collected scores changed since the last reading.
-    void refresh(bool onlyIfChanged = false);
 
     // Deletes the collected scores of the shown subject and session, asking first when that
     // takes more than one session. True when scores were deleted.
@@ -41,19 +33,8 @@ public:
     // Tells how many shown scores share their seat number with another.
     void findDuplicates();
 
-signals:
-    // Button 2 of the test toolbar (the input-method sync) does not apply to Japanese.
-    void inputMethodButtonEnabled(bool enabled);
-    void selectionCaptionReset();
-    // Whether the duplicate check and the clearing have rows to work on.
-    void scoreCommandsEnabled(bool enabled);
-
 private:
     QString subjectCode() const;
 
-    AppContext& m_context;
-    Dialogs& m_dialogs;
-    ScoreViewModel* m_model;
-    int m_subject = 0;
     QString m_session = allSessions();
 };

@@ -5,7 +5,6 @@
 #include "DigitCellDelegate.h"
 #include "GridSetup.h"
 #include "monitor/commands/TeacherCommands.h"
-#include "RosterBox.h"
 #include "ScoreViewModel.h"
 #include "SeatCorrection.h"
 #include "SessionReport.h"
@@ -15,6 +14,7 @@
 #include "SurvoraBackupModel.h"
 #include "TestScoreView.h"
 #include "ui/Dialogs.h"
+#include "ViewParts.h"
 #include "ViewSql.h"
 
 #include <QComboBox>
@@ -25,18 +25,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSplitter>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTabWidget>
 
-namespace {
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
-    auto* pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    return pushButton;
-}
-} // namespace
+using viewparts::button;
 
 TestView::TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& commands,
                    ControlServer& server, SurvoraModel& pcModel, StudentListPresenter& lists,
@@ -45,21 +38,10 @@ TestView::TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& comma
       m_scores(new TestScoreView(context, dialogs, this)),
       m_correction(new SeatCorrection(context, dialogs, this)), m_roster(context, dialogs, lists) {
     setObjectName(QStringLiteral("TestView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_bar = new CommandBar(commands, QStringLiteral("tbrTest"), this);
-    layout->addWidget(m_bar);
-
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("XTab1"));
-    layout->addWidget(m_tabs, 1);
-    auto* splitter = new QSplitter(Qt::Vertical, m_tabs);
-    splitter->setObjectName(QStringLiteral("splTestView"));
-    splitter->addWidget(buildPcPane());
-    splitter->addWidget(buildScorePane());
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
-    m_tabs->addTab(splitter, QStringLiteral("測驗繳交狀況"));
+    m_tabs = viewparts::frame(this, m_bar, QStringLiteral("XTab1"));
+    viewparts::addStatusTab(m_tabs, QStringLiteral("splTestView"), QStringLiteral("測驗繳交狀況"),
+                            buildPcPane(), buildScorePane());
     m_tabs->addTab(buildCorrectionTab(), QStringLiteral("場次座號修正"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         // The copy is taken afresh whenever the teacher turns to it.
@@ -67,10 +49,7 @@ TestView::TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& comma
             m_correction->refresh();
     });
 
-    connect(m_scores, &TestScoreView::inputMethodButtonEnabled, m_bar->inputMethodButton(),
-            &QAction::setEnabled);
-    connect(m_scores, &TestScoreView::selectionCaptionReset, &commands,
-            &TeacherCommands::resetSelectionCaption);
+    viewparts::connectToolbar(*m_scores, *m_bar, commands);
     connect(m_scores, &TestScoreView::scoreCommandsEnabled, this, [this](bool enabled) {
         m_duplicates->setEnabled(enabled);
         m_clear->setEnabled(enabled);
@@ -82,85 +61,54 @@ TestView::TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& comma
 }
 
 QWidget* TestView::buildPcPane() {
-    auto* pane = new QWidget(this);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(4, 4, 4, 0);
-    auto* strip = new QHBoxLayout;
-    layout->addLayout(strip);
-    strip->addWidget(new QLabel(QStringLiteral("應到考人數"), pane));
-    m_roster5 = rosterbox::make(QStringLiteral("Combo5"), pane);
-    strip->addWidget(m_roster5);
+    const viewparts::Pane pane = viewparts::makePane(this, 0);
+    m_roster5 =
+        viewparts::addRosterBox(pane, QStringLiteral("應到考人數"), QStringLiteral("Combo5"));
     connect(m_roster5, &QComboBox::editTextChanged, this,
             [this] { m_server.setTestRoster(rosterSize()); });
-    QPushButton* apply = button(QStringLiteral("確定"), QStringLiteral("Command1"), pane);
+    QPushButton* apply = button(QStringLiteral("確定"), QStringLiteral("Command1"), pane.widget);
     connect(apply, &QPushButton::clicked, this, [this] {
         if (m_roster.applyRosterSize(rosterSize()))
             emit studentTableChanged();
     });
-    QPushButton* absent = button(QStringLiteral("顯示缺考學生"), QStringLiteral("Command3"), pane);
+    QPushButton* absent =
+        button(QStringLiteral("顯示缺考學生"), QStringLiteral("Command3"), pane.widget);
     connect(absent, &QPushButton::clicked, this,
             [this] { m_roster.showAbsentSeats(rosterSize()); });
-    QPushButton* print = button(QStringLiteral("列印報表"), QStringLiteral("Command10"), pane);
+    QPushButton* print =
+        button(QStringLiteral("列印報表"), QStringLiteral("Command10"), pane.widget);
     connect(print, &QPushButton::clicked, this, &TestView::printReport);
     QPushButton* refresh =
-        button(QStringLiteral("重新整理清單"), QStringLiteral("Command11"), pane);
+        button(QStringLiteral("重新整理清單"), QStringLiteral("Command11"), pane.widget);
     connect(refresh, &QPushButton::clicked, this, &TestView::studentTableChanged);
-    for (QPushButton* each : {apply, absent, print, refresh})
-        strip->addWidget(each);
-    strip->addStretch(1);
-
-    m_pcGrid = gridsetup::makeGrid(QStringLiteral("TDBGrid1"), pane);
-    m_pcGrid->setModel(&m_pcModel);
-    layout->addWidget(m_pcGrid, 1);
-    return pane;
+    viewparts::addButtons(pane, {apply, absent, print, refresh});
+    m_pcGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid1"), m_pcModel);
+    return pane.widget;
 }
 
 QWidget* TestView::buildScorePane() {
-    auto* pane = new QWidget(this);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* strip = new QHBoxLayout;
-    layout->addLayout(strip);
-    strip->addWidget(new QLabel(QStringLiteral("請選擇科目"), pane));
-    m_subject = new QComboBox(pane);
-    m_subject->setObjectName(QStringLiteral("Combo7"));
+    const viewparts::Pane pane = viewparts::makePane(this, 4);
+    m_subject = viewparts::addCombo(pane, QStringLiteral("請選擇科目"), QStringLiteral("Combo7"));
     m_subject->addItems(TestScoreView::subjectCaptions());
-    strip->addWidget(m_subject);
-    strip->addWidget(new QLabel(QStringLiteral("請選擇場次"), pane));
-    m_session = new QComboBox(pane);
-    m_session->setObjectName(QStringLiteral("Combo1"));
+    m_session = viewparts::addCombo(pane, QStringLiteral("請選擇場次"), QStringLiteral("Combo1"));
     m_session->setMinimumContentsLength(6);
-    strip->addWidget(m_session);
-    m_duplicates = button(QStringLiteral("重覆場次座號處理"), QStringLiteral("Command4"), pane);
-    m_clear = button(QStringLiteral("清除暫存成績"), QStringLiteral("Command6"), pane);
+    m_duplicates =
+        button(QStringLiteral("重覆場次座號處理"), QStringLiteral("Command4"), pane.widget);
+    m_clear = button(QStringLiteral("清除暫存成績"), QStringLiteral("Command6"), pane.widget);
     m_duplicates->setEnabled(false);
     m_clear->setEnabled(false);
-    strip->addWidget(m_duplicates);
-    strip->addWidget(m_clear);
-    strip->addStretch(1);
-    connect(m_subject, &QComboBox::currentIndexChanged, this,
-            [this](int index) { fillSessions(m_scores->chooseSubject(index)); });
-    connect(m_session, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            m_scores->chooseSession(m_session->itemText(index));
-    });
+    viewparts::addButtons(pane, {m_duplicates, m_clear});
+    viewparts::connectFilters(
+        m_subject, m_session, [this](int index) { return m_scores->chooseSubject(index); },
+        [this](const QString& session) { m_scores->chooseSession(session); });
     connect(m_duplicates, &QPushButton::clicked, m_scores, &TestScoreView::findDuplicates);
     connect(m_clear, &QPushButton::clicked, m_scores, &TestScoreView::clearScores);
 
-    m_scoreGrid = gridsetup::makeGrid(QStringLiteral("TDBGrid2"), pane);
-    m_scoreGrid->setModel(&m_scores->model());
+    m_scoreGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid2"), m_scores->model());
     auto* digits = new DigitCellDelegate(m_dialogs, m_scoreGrid);
     digits->watch(m_scoreGrid);
-    connect(m_scoreGrid->horizontalHeader(), &QHeaderView::sectionClicked, &m_scores->model(),
-            &ScoreViewModel::sortByColumn);
-    connect(&m_scores->model(), &ScoreViewModel::reread, this, [this](bool newView) {
-        if (newView)
-            gridsetup::applyScoreLayout(m_scoreGrid, m_scores->model());
-        else
-            gridsetup::widenToContent(m_scoreGrid);
-    });
-    layout->addWidget(m_scoreGrid, 1);
-    return pane;
+    viewparts::followScores(m_scoreGrid, m_scores->model());
+    return pane.widget;
 }
 
 QWidget* TestView::buildCorrectionTab() {
@@ -200,13 +148,6 @@ QWidget* TestView::buildCorrectionTab() {
     return tab;
 }
 
-void TestView::fillSessions(const QStringList& sessions) {
-    const QSignalBlocker blocker(m_session);
-    m_session->clear();
-    m_session->addItems(sessions);
-    m_session->setCurrentIndex(0);
-}
-
 int TestView::rosterSize() const {
     return StatusCounters::rosterFromText(m_roster5->currentText());
 }
@@ -217,15 +158,9 @@ void TestView::activate() {
         m_activated = true;
         subject = TestScoreView::subjectIndexOf(m_context.currentSubject);
     }
-    const QString session = m_context.currentSession;
-    {
-        const QSignalBlocker blocker(m_subject);
-        m_subject->setCurrentIndex(subject);
-    }
-    fillSessions(m_scores->chooseSubject(subject));
-    const int chosen = m_session->findText(session);
-    if (chosen > 0)
-        m_session->setCurrentIndex(chosen);
+    viewparts::restoreFilters(
+        m_subject, subject, m_session, [this](int index) { return m_scores->chooseSubject(index); },
+        m_context.currentSession);
 }
 
 void TestView::refreshScores() {

@@ -51,7 +51,6 @@ private:
     QWidget* buildPcPane();
     QWidget* buildScorePane();
     QWidget* buildCorrectionTab();
-    void fillSessions(const QStringList& sessions);
     int rosterSize() const;
 
     AppContext& m_context;

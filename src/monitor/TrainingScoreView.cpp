@@ -19,9 +19,10 @@ constexpr int kJapanese = 3;
 } // namespace
 
 TrainingScoreView::TrainingScoreView(AppContext& context, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), m_context(context), m_dialogs(dialogs),
-      m_model(new ScoreViewModel(context, kTable, kFields, ColumnLayout::Grid::TrainingScores,
-                                 QStringLiteral("Average"), this)) {}
+    : ScoreView(context, dialogs,
+                {kTable, kFields, ColumnLayout::Grid::TrainingScores, QStringLiteral("Average"),
+                 QStringLiteral("TDBGrid3_Refresh")},
+                parent) {}
 
 QStringList TrainingScoreView::subjectCaptions() {
     return {QStringLiteral("所有科目"), QStringLiteral("中文輸入"), QStringLiteral("英文輸入"),
@@ -50,8 +51,7 @@ QString TrainingScoreView::keyinCondition() const {
 }
 
 QStringList TrainingScoreView::chooseSubject(int index) {
-    m_subject = index >= 0 && index <= kJapanese ? index : 0;
-    emit inputMethodButtonEnabled(m_subject != kJapanese);
+    setSubject(index, kJapanese);
     m_context.currentSubject = QLatin1String(kCodes[m_subject]);
     QStringList classes{allClasses()};
     const QString condition = keyinCondition();
@@ -86,32 +86,12 @@ void TrainingScoreView::chooseClass(const QString& className) {
     }
     if (!conditions.isEmpty())
         filter.where = QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    try {
-        ViewSql::run(QStringLiteral("Update ") + kTable + QStringLiteral(" set Selected=0"));
-        m_model->show(filter);
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Combo4_Click"), failure);
-    }
-    emit scoreCommandsEnabled(m_model->rowCount() > 0);
-}
-
-void TrainingScoreView::refresh(bool onlyIfChanged) {
-    try {
-        if (onlyIfChanged && !m_model->requeryIfChanged())
-            return;
-        if (!onlyIfChanged)
-            m_model->requery();
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("TDBGrid3_Refresh"), failure);
-    }
-    emit scoreCommandsEnabled(m_model->rowCount() > 0);
+    showFiltered(filter, QStringLiteral("Combo4_Click"));
 }
 
 bool TrainingScoreView::clearScores() {
-    if (!m_model->isBound() || m_model->rowCount() == 0) {
-        m_dialogs.warning(QStringLiteral("沒有任何學生成績"));
+    if (warnIfNothingToClear())
         return false;
-    }
     // Cleared by the subject code that leads the paper number.
     QStringList conditions;
     QVariantList values;
@@ -135,21 +115,13 @@ bool TrainingScoreView::clearScores() {
                    QStringLiteral("刪除全部科目、班級成績"))) {
         return false;
     }
-    const QString sql = QStringLiteral("Delete from ") + kTable +
-                        (conditions.isEmpty() ? QString()
-                                              : QStringLiteral(" where ") +
-                                                    conditions.join(QStringLiteral(" and ")));
-    try {
-        ViewSql::run(sql, values);
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Command7_Click"), failure);
+    const QString where =
+        conditions.isEmpty() ? QString()
+                             : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    if (!deleteRows(where, values, QStringLiteral("Command7_Click")))
         return false;
-    }
-    emit selectionCaptionReset();
     chooseClass(m_class);
-    m_dialogs.information(QStringLiteral("已收錄班級 ") + m_class +
-                              QStringLiteral(" 的學生成績資料已刪除"),
-                          QStringLiteral("刪除成功"));
+    reportDeleted(QStringLiteral("班級"), m_class);
     return true;
 }
 

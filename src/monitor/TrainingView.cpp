@@ -3,135 +3,70 @@
 #include "CommandBar.h"
 #include "ControlServer.h"
 #include "GridSetup.h"
-#include "monitor/commands/TeacherCommands.h"
-#include "RosterBox.h"
 #include "ScoreViewModel.h"
 #include "shell/AppContext.h"
 #include "StatusCounters.h"
 #include "SurvoraModel.h"
 #include "TrainingScoreView.h"
 #include "ui/Dialogs.h"
+#include "ViewParts.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
-#include <QTabWidget>
 
-namespace {
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
-    auto* pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    return pushButton;
-}
-} // namespace
+using viewparts::button;
 
 TrainingView::TrainingView(AppContext& context, Dialogs& dialogs, TeacherCommands& commands,
                            ControlServer& server, SurvoraModel& pcModel, QWidget* parent)
     : QWidget(parent), m_context(context), m_dialogs(dialogs), m_server(server),
       m_scores(new TrainingScoreView(context, dialogs, this)) {
     setObjectName(QStringLiteral("TrainingView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_bar = new CommandBar(commands, QStringLiteral("tbrTraining"), this);
-    layout->addWidget(m_bar);
+    m_tabs = viewparts::frame(this, m_bar, QStringLiteral("XTab2"));
+    viewparts::addStatusTab(m_tabs, QStringLiteral("splTrainingView"),
+                            QStringLiteral("練習繳交狀況"), buildPcPane(pcModel), buildScorePane());
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("XTab2"));
-    layout->addWidget(m_tabs, 1);
-    auto* splitter = new QSplitter(Qt::Vertical, m_tabs);
-    splitter->setObjectName(QStringLiteral("splTrainingView"));
-    splitter->addWidget(buildPcPane(pcModel));
-    splitter->addWidget(buildScorePane());
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
-    m_tabs->addTab(splitter, QStringLiteral("練習繳交狀況"));
-
-    connect(m_scores, &TrainingScoreView::inputMethodButtonEnabled, m_bar->inputMethodButton(),
-            &QAction::setEnabled);
-    connect(m_scores, &TrainingScoreView::selectionCaptionReset, &commands,
-            &TeacherCommands::resetSelectionCaption);
+    viewparts::connectToolbar(*m_scores, *m_bar, commands);
     connect(m_scores, &TrainingScoreView::scoreCommandsEnabled, this,
             [this](bool enabled) { m_clear->setEnabled(enabled); });
 }
 
 QWidget* TrainingView::buildPcPane(SurvoraModel& pcModel) {
-    auto* pane = new QWidget(this);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(4, 4, 4, 0);
-    auto* strip = new QHBoxLayout;
-    layout->addLayout(strip);
-    strip->addWidget(new QLabel(QStringLiteral("設定學生人數"), pane));
-    m_roster6 = rosterbox::make(QStringLiteral("Combo6"), pane);
-    strip->addWidget(m_roster6);
+    const viewparts::Pane pane = viewparts::makePane(this, 0);
+    m_roster6 =
+        viewparts::addRosterBox(pane, QStringLiteral("設定學生人數"), QStringLiteral("Combo6"));
     connect(m_roster6, &QComboBox::editTextChanged, this, [this](const QString& text) {
         m_server.setPracticeRoster(StatusCounters::rosterFromText(text));
     });
     QPushButton* refresh =
-        button(QStringLiteral("重新整理清單"), QStringLiteral("Command12"), pane);
+        button(QStringLiteral("重新整理清單"), QStringLiteral("Command12"), pane.widget);
     connect(refresh, &QPushButton::clicked, this, &TrainingView::studentTableChanged);
-    strip->addWidget(refresh);
-    strip->addStretch(1);
-
-    m_pcGrid = gridsetup::makeGrid(QStringLiteral("TDBGrid5"), pane);
-    m_pcGrid->setModel(&pcModel);
-    layout->addWidget(m_pcGrid, 1);
-    return pane;
+    viewparts::addButtons(pane, {refresh});
+    m_pcGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid5"), pcModel);
+    return pane.widget;
 }
 
 QWidget* TrainingView::buildScorePane() {
-    auto* pane = new QWidget(this);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* strip = new QHBoxLayout;
-    layout->addLayout(strip);
-    strip->addWidget(new QLabel(QStringLiteral("請選擇科目"), pane));
-    m_subject = new QComboBox(pane);
-    m_subject->setObjectName(QStringLiteral("Combo8"));
+    const viewparts::Pane pane = viewparts::makePane(this, 4);
+    m_subject = viewparts::addCombo(pane, QStringLiteral("請選擇科目"), QStringLiteral("Combo8"));
     m_subject->addItems(TrainingScoreView::subjectCaptions());
-    strip->addWidget(m_subject);
-    strip->addWidget(new QLabel(QStringLiteral("請選擇收錄班級"), pane));
-    m_class = new QComboBox(pane);
-    m_class->setObjectName(QStringLiteral("Combo4"));
+    m_class = viewparts::addCombo(pane, QStringLiteral("請選擇收錄班級"), QStringLiteral("Combo4"));
     m_class->setMinimumContentsLength(8);
-    strip->addWidget(m_class);
-    QPushButton* review = button(QStringLiteral("覆核成績"), QStringLiteral("Command5"), pane);
-    m_clear = button(QStringLiteral("清除暫存成績"), QStringLiteral("Command7"), pane);
+    QPushButton* review =
+        button(QStringLiteral("覆核成績"), QStringLiteral("Command5"), pane.widget);
+    m_clear = button(QStringLiteral("清除暫存成績"), QStringLiteral("Command7"), pane.widget);
     m_clear->setEnabled(false);
-    strip->addWidget(review);
-    strip->addWidget(m_clear);
-    strip->addStretch(1);
-    connect(m_subject, &QComboBox::currentIndexChanged, this,
-            [this](int index) { fillClasses(m_scores->chooseSubject(index)); });
-    connect(m_class, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            m_scores->chooseClass(m_class->itemText(index));
-    });
+    viewparts::addButtons(pane, {review, m_clear});
+    viewparts::connectFilters(
+        m_subject, m_class, [this](int index) { return m_scores->chooseSubject(index); },
+        [this](const QString& className) { m_scores->chooseClass(className); });
     connect(review, &QPushButton::clicked, this, &TrainingView::startReview);
     connect(m_clear, &QPushButton::clicked, m_scores, &TrainingScoreView::clearScores);
 
-    m_scoreGrid = gridsetup::makeGrid(QStringLiteral("TDBGrid3"), pane);
-    m_scoreGrid->setModel(&m_scores->model());
-    connect(m_scoreGrid->horizontalHeader(), &QHeaderView::sectionClicked, &m_scores->model(),
-            &ScoreViewModel::sortByColumn);
-    connect(&m_scores->model(), &ScoreViewModel::reread, this, [this](bool newView) {
-        if (newView)
-            gridsetup::applyScoreLayout(m_scoreGrid, m_scores->model());
-        else
-            gridsetup::widenToContent(m_scoreGrid);
-    });
-    layout->addWidget(m_scoreGrid, 1);
-    return pane;
-}
-
-void TrainingView::fillClasses(const QStringList& classes) {
-    const QSignalBlocker blocker(m_class);
-    m_class->clear();
-    m_class->addItems(classes);
-    m_class->setCurrentIndex(0);
+    m_scoreGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid3"), m_scores->model());
+    viewparts::followScores(m_scoreGrid, m_scores->model());
+    return pane.widget;
 }
 
 void TrainingView::startReview() {
@@ -146,15 +81,9 @@ void TrainingView::activate() {
         m_activated = true;
         subject = TrainingScoreView::subjectIndexOf(m_context.currentSubject);
     }
-    const QString className = m_context.currentClass;
-    {
-        const QSignalBlocker blocker(m_subject);
-        m_subject->setCurrentIndex(subject);
-    }
-    fillClasses(m_scores->chooseSubject(subject));
-    const int chosen = m_class->findText(className);
-    if (chosen > 0)
-        m_class->setCurrentIndex(chosen);
+    viewparts::restoreFilters(
+        m_subject, subject, m_class, [this](int index) { return m_scores->chooseSubject(index); },
+        m_context.currentClass);
 }
 
 void TrainingView::refreshScores() {

@@ -40,7 +40,6 @@ signals:
 private:
     QWidget* buildPcPane(SurvoraModel& pcModel);
     QWidget* buildScorePane();
-    void fillClasses(const QStringList& classes);
     void startReview();
 
     AppContext& m_context;

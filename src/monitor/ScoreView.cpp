@@ -1,0 +1,64 @@
+#include "ScoreView.h"
+
+#include "ScoreViewModel.h"
+#include "shell/AppContext.h"
+#include "ui/Dialogs.h"
+#include "ViewSql.h"
+
+ScoreView::ScoreView(AppContext& context, Dialogs& dialogs, const Source& source, QObject* parent)
+    : QObject(parent), m_context(context), m_dialogs(dialogs),
+      m_model(new ScoreViewModel(context, source.table, source.fields, source.grid,
+                                 source.sumColumn, this)),
+      m_table(source.table), m_refreshName(source.refreshName) {}
+
+void ScoreView::setSubject(int index, int japanese) {
+    m_subject = index >= 0 && index <= japanese ? index : 0;
+    emit inputMethodButtonEnabled(m_subject != japanese);
+}
+
+void ScoreView::refresh(bool onlyIfChanged) {
+    try {
+        if (onlyIfChanged && !m_model->requeryIfChanged())
+            return;
+        if (!onlyIfChanged)
+            m_model->requery();
+    } catch (const ViewSql::Failure& failure) {
+        ViewSql::log(m_context, m_refreshName, failure);
+    }
+    emit scoreCommandsEnabled(m_model->rowCount() > 0);
+}
+
+bool ScoreView::warnIfNothingToClear() {
+    if (m_model->isBound() && m_model->rowCount() > 0)
+        return false;
+    m_dialogs.warning(QStringLiteral("沒有任何學生成績"));
+    return true;
+}
+
+void ScoreView::showFiltered(const ScoreViewModel::Filter& filter, const QString& commandName) {
+    try {
+        ViewSql::run(QStringLiteral("Update ") + m_table + QStringLiteral(" set Selected=0"));
+        m_model->show(filter);
+    } catch (const ViewSql::Failure& failure) {
+        ViewSql::log(m_context, commandName, failure);
+    }
+    emit scoreCommandsEnabled(m_model->rowCount() > 0);
+}
+
+bool ScoreView::deleteRows(const QString& where, const QVariantList& values,
+                           const QString& commandName) {
+    try {
+        ViewSql::run(QStringLiteral("Delete from ") + m_table + where, values);
+    } catch (const ViewSql::Failure& failure) {
+        ViewSql::log(m_context, commandName, failure);
+        return false;
+    }
+    emit selectionCaptionReset();
+    return true;
+}
+
+void ScoreView::reportDeleted(const QString& kind, const QString& chosen) {
+    m_dialogs.information(QStringLiteral("已收錄") + kind + QStringLiteral(" ") + chosen +
+                              QStringLiteral(" 的學生成績資料已刪除"),
+                          QStringLiteral("刪除成功"));
+}

@@ -1,0 +1,136 @@
+#include "ViewParts.h"
+
+#include "CommandBar.h"
+#include "GridSetup.h"
+#include "monitor/commands/TeacherCommands.h"
+#include "RosterBox.h"
+#include "ScoreView.h"
+#include "ScoreViewModel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTabWidget>
+
+namespace viewparts {
+
+namespace {
+void fill(QComboBox* entries, const QStringList& items) {
+    const QSignalBlocker blocker(entries);
+    entries->clear();
+    entries->addItems(items);
+    entries->setCurrentIndex(0);
+}
+} // namespace
+
+QTabWidget* frame(QWidget* view, CommandBar* bar, const QString& tabsName) {
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    auto* tabs = new QTabWidget(view);
+    tabs->setObjectName(tabsName);
+    layout->addWidget(tabs, 1);
+    return tabs;
+}
+
+void addStatusTab(QTabWidget* tabs, const QString& splitterName, const QString& caption,
+                  QWidget* pcPane, QWidget* scorePane) {
+    auto* splitter = new QSplitter(Qt::Vertical, tabs);
+    splitter->setObjectName(splitterName);
+    splitter->addWidget(pcPane);
+    splitter->addWidget(scorePane);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    tabs->addTab(splitter, caption);
+}
+
+void connectToolbar(ScoreView& scores, CommandBar& bar, TeacherCommands& commands) {
+    QObject::connect(&scores, &ScoreView::inputMethodButtonEnabled, bar.inputMethodButton(),
+                     &QAction::setEnabled);
+    QObject::connect(&scores, &ScoreView::selectionCaptionReset, &commands,
+                     &TeacherCommands::resetSelectionCaption);
+}
+
+Pane makePane(QWidget* parent, int bottomMargin) {
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(4, 4, 4, bottomMargin);
+    auto* strip = new QHBoxLayout;
+    layout->addLayout(strip);
+    return {widget, layout, strip};
+}
+
+QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
+    auto* pushButton = new QPushButton(caption, parent);
+    pushButton->setObjectName(name);
+    return pushButton;
+}
+
+QComboBox* addCombo(const Pane& pane, const QString& label, const QString& name) {
+    pane.strip->addWidget(new QLabel(label, pane.widget));
+    auto* combo = new QComboBox(pane.widget);
+    combo->setObjectName(name);
+    pane.strip->addWidget(combo);
+    return combo;
+}
+
+QComboBox* addRosterBox(const Pane& pane, const QString& label, const QString& name) {
+    pane.strip->addWidget(new QLabel(label, pane.widget));
+    QComboBox* roster = rosterbox::make(name, pane.widget);
+    pane.strip->addWidget(roster);
+    return roster;
+}
+
+void addButtons(const Pane& pane, std::initializer_list<QPushButton*> buttons) {
+    for (QPushButton* each : buttons)
+        pane.strip->addWidget(each);
+    pane.strip->addStretch(1);
+}
+
+QTableView* addGrid(const Pane& pane, const QString& name, QAbstractItemModel& model) {
+    QTableView* grid = gridsetup::makeGrid(name, pane.widget);
+    grid->setModel(&model);
+    pane.layout->addWidget(grid, 1);
+    return grid;
+}
+
+void followScores(QTableView* grid, ScoreViewModel& model) {
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, &model,
+                     &ScoreViewModel::sortByColumn);
+    QObject::connect(&model, &ScoreViewModel::reread, grid, [grid, &model](bool newView) {
+        if (newView)
+            gridsetup::applyScoreLayout(grid, model);
+        else
+            gridsetup::widenToContent(grid);
+    });
+}
+
+void connectFilters(QComboBox* subjects, QComboBox* entries,
+                    const std::function<QStringList(int)>& chooseSubject,
+                    const std::function<void(const QString&)>& choose) {
+    QObject::connect(subjects, &QComboBox::currentIndexChanged, entries,
+                     [entries, chooseSubject](int index) { fill(entries, chooseSubject(index)); });
+    QObject::connect(entries, &QComboBox::currentIndexChanged, entries,
+                     [entries, choose](int index) {
+                         if (index >= 0)
+                             choose(entries->itemText(index));
+                     });
+}
+
+void restoreFilters(QComboBox* subjects, int subject, QComboBox* entries,
+                    const std::function<QStringList(int)>& chooseSubject, QString remembered) {
+    {
+        const QSignalBlocker blocker(subjects);
+        subjects->setCurrentIndex(subject);
+    }
+    fill(entries, chooseSubject(subject));
+    const int chosen = entries->findText(remembered);
+    if (chosen > 0)
+        entries->setCurrentIndex(chosen);
+}
+
+} // namespace viewparts
