@@ -16,9 +16,9 @@
 # Environment: BUILD_DIR (default build/), the build to take the programs from; missing programs
 # are built there.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
 counts="100 500 1000"
 stagger=2
 steady=0
@@ -35,7 +35,7 @@ while [ $# -gt 0 ]; do
     --steady) steady=$2; shift 2 ;;
     --port) control_port=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h | --help) print_usage; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -46,93 +46,26 @@ responder=$build_dir/bench/reference-responder/reference-responder
 checker=$build_dir/bench/score-check/bench-score-check
 console=$build_dir/src/app/score-monitor
 
-if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build_dir" -j2 --target classroom-sim reference-responder bench-score-check \
-    >/dev/null
+configure_build
+build_targets classroom-sim reference-responder bench-score-check >/dev/null
 console_built=1
-cmake --build "$build_dir" -j2 --target score-monitor >/dev/null 2>&1 || console_built=0
+build_targets score-monitor >/dev/null 2>&1 || console_built=0
 
-ulimit -n 8192 2>/dev/null || ulimit -n "$(ulimit -Hn)"
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
-echo "build: $build_dir (${build_type:-no build type: unoptimised}), $(nproc) cores," \
+raise_descriptor_limit
+echo "build: $(build_description), $(nproc) cores," \
     "PCs start ${stagger} ms apart" >&2
 
-work=$(mktemp -d /tmp/sm-load.XXXXXX)
-started=()
-cleanup() {
-    for pid in "${started[@]+"${started[@]}"}"; do
-        kill -TERM "$pid" 2>/dev/null || true
-    done
-    for pid in "${started[@]+"${started[@]}"}"; do
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-    done
-    if [ "$keep" = 1 ]; then
-        echo "work folder kept: $work"
-    else
-        rm -rf "$work"
-    fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-ticks=$(getconf CLK_TCK)
-# CPU seconds (user + system) a process has used so far.
-cpu_seconds() {
-    local fields
-    read -r -a fields <<<"$(sed 's/^.*) //' "/proc/$1/stat")"
-    awk -v u="${fields[11]}" -v s="${fields[12]}" -v t="$ticks" 'BEGIN { printf "%.2f", (u + s) / t }'
-}
-peak_rss_mb() {
-    awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"
-}
+open_work_folder sm-load
 json() { # json FILE EXPRESSION -> value of data[...] in the JSON file
     python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print($2)" "$1"
-}
-wait_listening() { # wait_listening PID PORT
-    for _ in $(seq 200); do
-        kill -0 "$1" 2>/dev/null || return 1
-        if ss -Hltn "sport = :$2" | grep -q .; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-stop() {
-    kill -TERM "$1" 2>/dev/null || true
-    for _ in $(seq 50); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-    forget "$1"
-}
-# Drops a process that has ended from the list, so that the exit trap never signals a recycled id.
-forget() {
-    local remaining=() pid
-    for pid in "${started[@]+"${started[@]}"}"; do
-        [ "$pid" = "$1" ] || remaining+=("$pid")
-    done
-    started=("${remaining[@]+"${remaining[@]}"}")
 }
 
 # run_sim NAME PORT N EXTRA... -> writes $work/NAME.json, returns the simulator's exit code
 run_sim() {
     local name=$1 port=$2 n=$3
     shift 3
-    # In the background and waited for, so that an interrupt reaches the exit trap at once.
-    timeout 300 "$sim" --port "$port" --count "$n" --updates "$updates" --stagger "$stagger" \
-        --json "$@" >"$work/$name.json" 2>"$work/$name.sim.log" &
-    local pid=$! status=0
-    started+=("$pid")
-    wait "$pid" || status=$?
-    forget "$pid"
-    return "$status"
+    run_waited 300 "$work/$name.json" "$work/$name.sim.log" "$sim" --port "$port" --count "$n" \
+        --updates "$updates" --stagger "$stagger" --json "$@"
 }
 
 results=$work/results.tsv
@@ -157,12 +90,8 @@ run_reference() { # run_reference LABEL N [EXTRA...]
     "$responder" --port 0 >"$work/$name.out" 2>&1 &
     local pid=$!
     started+=("$pid")
-    local port=""
-    for _ in $(seq 100); do
-        port=$(sed -n 's/^listening .*:\([0-9]*\)$/\1/p' "$work/$name.out")
-        [ -n "$port" ] && break
-        sleep 0.05
-    done
+    local port
+    port=$(listening_port "$work/$name.out")
     [ -n "$port" ] || { echo "reference responder did not start" >&2; exit 2; }
     local before
     before=$(cpu_seconds "$pid")
@@ -177,22 +106,18 @@ run_console() { # run_console LABEL N [EXTRA...]
     local label=$1 n=$2 name=$1-$2
     shift 2
     local data=$work/data-$name
-    mkdir -p "$data"
-    printf '[ports]\ncontrol=%s\nfiles=%s\nstudent=%s\noa=%s\n' "$control_port" "$files_port" \
-        $((control_port + 200)) $((control_port + 300)) >"$data/score-monitor.ini"
-    if ! "$console" --data-dir "$data" --init-db >"$work/$name.init.log" 2>&1; then
+    if ! prepare_console_data "$console" "$data" "$work/$name.init.log" "$control_port" \
+        "$files_port" $((control_port + 200)) $((control_port + 300)); then
         console_note="score-monitor --init-db failed (see $work/$name.init.log)"
         return 1
     fi
-    if ss -Hltn "sport = :$control_port" | grep -q .; then
+    if port_in_use "$control_port"; then
         console_note="port $control_port is already in use (choose another with --port)"
         return 1
     fi
-    QT_QPA_PLATFORM=offscreen "$console" --data-dir "$data" --open monitor \
-        >"$work/$name.console.log" 2>&1 &
-    local pid=$!
-    started+=("$pid")
-    if ! wait_listening "$pid" "$control_port"; then
+    launch_console "$console" "$data" "$work/$name.console.log"
+    local pid=$console_pid
+    if ! wait_listening "$pid" "$control_port" 200; then
         console_note="the console did not listen on $control_port (see $work/$name.console.log)"
         stop "$pid"
         return 1

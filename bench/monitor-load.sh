@@ -17,9 +17,9 @@
 # Goals: CPU share under 30 % of one core while the PCs report; a change reaches the grid within
 # one refresh period (1 s; p99, with 50 ms allowed for the refresh's own reading and scheduling).
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
 count=1000
 duration=60
 control_port=16950
@@ -35,7 +35,7 @@ while [ $# -gt 0 ]; do
     --duration) duration=$2; shift 2 ;;
     --port) control_port=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h | --help) print_usage; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -43,74 +43,36 @@ files_port=$((control_port + 100))
 
 sim=$build_dir/tools/classroom-sim/classroom-sim
 console=$build_dir/src/app/score-monitor
-if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build_dir" -j2 --target classroom-sim score-monitor >/dev/null || {
+
+configure_build
+build_targets classroom-sim score-monitor >/dev/null || {
     echo "score-monitor or classroom-sim did not build" >&2
     exit 2
 }
-ulimit -n 8192 2>/dev/null || ulimit -n "$(ulimit -Hn)"
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
-echo "build: $build_dir (${build_type:-no build type: unoptimised}), $(nproc) cores;" \
+raise_descriptor_limit
+echo "build: $(build_description), $(nproc) cores;" \
     "$count PCs, ${duration} s of reports each" >&2
 
-work=$(mktemp -d /tmp/sm-monitor-load.XXXXXX)
-started=()
-cleanup() {
-    for pid in "${started[@]+"${started[@]}"}"; do
-        kill -TERM "$pid" 2>/dev/null || true
-    done
-    for pid in "${started[@]+"${started[@]}"}"; do
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-    done
-    if [ "$keep" = 1 ]; then
-        echo "work folder kept: $work"
-    else
-        rm -rf "$work"
-    fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { # user + system clock ticks a process has used so far
-    local fields
-    read -r -a fields <<<"$(sed 's/^.*) //' "/proc/$1/stat")"
-    echo $((fields[11] + fields[12]))
-}
+open_work_folder sm-monitor-load
 now_ms() { date +%s%3N; }
 
 data=$work/data
-mkdir -p "$data"
-printf '[ports]\ncontrol=%s\nfiles=%s\nstudent=%s\noa=%s\n' "$control_port" "$files_port" \
-    $((control_port + 200)) $((control_port + 300)) >"$data/score-monitor.ini"
-"$console" --data-dir "$data" --init-db >"$work/init.log" 2>&1 || {
+prepare_console_data "$console" "$data" "$work/init.log" "$control_port" "$files_port" \
+    $((control_port + 200)) $((control_port + 300)) || {
     echo "score-monitor --init-db failed (see $work/init.log)" >&2
     exit 2
 }
-if ss -Hltn "sport = :$control_port" | grep -q .; then
+if port_in_use "$control_port"; then
     echo "port $control_port is already in use (choose another with --port)" >&2
     exit 2
 fi
 
 # Every grid refresh is logged with the time since the console started.
-QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="sm.monitor.refresh.info=true" \
-    QT_MESSAGE_PATTERN="%{time process} %{category}: %{message}" \
-    "$console" --data-dir "$data" --open monitor >"$work/console.log" 2>&1 &
-console_pid=$!
-started+=("$console_pid")
+launch_console "$console" "$data" "$work/console.log" \
+    env QT_LOGGING_RULES="sm.monitor.refresh.info=true" \
+    QT_MESSAGE_PATTERN="%{time process} %{category}: %{message}"
 console_start_ms=$(now_ms)
-for _ in $(seq 300); do
-    grep -q "已就緒" "$work/console.log" && break
-    kill -0 "$console_pid" 2>/dev/null || break
-    sleep 0.1
-done
-grep -q "已就緒" "$work/console.log" || {
+wait_for_line "$work/console.log" "已就緒" "$console_pid" 300 0.1 || {
     echo "the console did not start (see $work/console.log)" >&2
     exit 2
 }
@@ -142,7 +104,7 @@ sim_status=0
 wait "$sim_pid" || sim_status=$?
 run_to_ms=$(now_ms)
 run_to_ticks=$(cpu_ticks "$console_pid")
-peak_rss_mb=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$console_pid/status")
+peak_rss_mb=$(peak_rss_mb "$console_pid")
 
 python3 - "$work" "$ticks" "$console_start_ms" "$sim_start_ms" "$steady_from_ms" "$steady_to_ms" \
     "$run_to_ms" "$steady_from_ticks" "$steady_to_ticks" "$run_start_ticks" "$run_to_ticks" \

@@ -35,9 +35,9 @@
 # are built there. CONSOLE: another score-monitor program to measure (then not built).
 # Needs bash, coreutils, ss and python3.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
 repeat=3
 base_port=18000
 receive_settle=0
@@ -51,7 +51,7 @@ while [ $# -gt 0 ]; do
     --receive-settle) receive_settle=$2; shift 2 ;;
     --placement) placement=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,30p' "$0"; exit 0 ;;
+    -h | --help) print_usage; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -76,109 +76,37 @@ console=${CONSOLE:-$build_dir/src/app/score-monitor}
 targets=(classroom-sim bench-dispatch transfer-reference)
 [ -n "${CONSOLE:-}" ] || targets+=(score-monitor)
 
-if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-if ! cmake --build "$build_dir" -j2 --target "${targets[@]}" \
-    >"${TMPDIR:-/tmp}/sm-transfer-build.log" 2>&1; then
+configure_build
+if ! build_targets "${targets[@]}" >"${TMPDIR:-/tmp}/sm-transfer-build.log" 2>&1; then
     echo "build failed, see ${TMPDIR:-/tmp}/sm-transfer-build.log" >&2
     exit 2
 fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
-echo "build: $build_dir (${build_type:-no build type: unoptimised}), console $console," \
+echo "build: $(build_description), console $console," \
     "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $repeat runs per figure," \
     "placement $placement" >&2
 
-work=$(mktemp -d /tmp/sm-transfer.XXXXXX)
-started=()
-cleanup() {
-    for pid in "${started[@]+"${started[@]}"}"; do
-        kill -TERM "$pid" 2>/dev/null || true
-    done
-    for pid in "${started[@]+"${started[@]}"}"; do
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-    done
-    if [ "$keep" = 1 ]; then
-        echo "work folder kept: $work" >&2
-    else
-        rm -rf "$work"
-    fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-stop() {
-    kill -TERM "$1" 2>/dev/null || true
-    for _ in $(seq 50); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-    forget "$1"
-}
-# Drops a process that has ended from the list, so that the exit trap never signals a recycled id.
-forget() {
-    local remaining=() pid
-    for pid in "${started[@]+"${started[@]}"}"; do
-        [ "$pid" = "$1" ] || remaining+=("$pid")
-    done
-    started=("${remaining[@]+"${remaining[@]}"}")
-}
-# Runs a program in the background and waits for it, so that an interrupt reaches the trap at once.
-run_waited() { # run_waited OUT ERR PROGRAM ARGS... -> the program's exit code
-    local out=$1 err=$2
-    shift 2
-    timeout 240 "$@" >"$out" 2>"$err" &
-    local pid=$! status=0
-    started+=("$pid")
-    wait "$pid" || status=$?
-    forget "$pid"
-    return "$status"
-}
-wait_listening() { # wait_listening PID PORT
-    for _ in $(seq 300); do
-        kill -0 "$1" 2>/dev/null || return 1
-        if ss -Hltn "sport = :$2" | grep -q .; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-ticks=$(getconf CLK_TCK)
-cpu_ms() { # CPU milliseconds (user + system) a process has used so far
-    local fields
-    read -r -a fields <<<"$(sed 's/^.*) //' "/proc/$1/stat")"
-    echo $(((fields[11] + fields[12]) * 1000 / ticks))
-}
+keep_note_fd=2
+open_work_folder sm-transfer
 failures=$work/integrity.txt
 : >"$failures"
 
 # start_console NAME CONTROL_PORT FILES_PORT [SETTLE_MS] -> sets console_pid
 start_console() {
     local name=$1 control=$2 files=$3 settle=${4:-}
-    local data=$work/data-$name
-    mkdir -p "$data"
-    printf '[ports]\ncontrol=%s\nfiles=%s\nstudent=%s\noa=%s\n' "$control" "$files" \
-        "$student_port" $((base_port + 300)) >"$data/score-monitor.ini"
-    [ -z "$settle" ] || printf '[network]\nsettleMs=%s\n' "$settle" >>"$data/score-monitor.ini"
-    if ! "$console" --data-dir "$data" --init-db >"$work/$name.init.log" 2>&1; then
+    local data=$work/data-$name ini_lines=""
+    [ -z "$settle" ] || ini_lines="[network]"$'\n'"settleMs=$settle"$'\n'
+    if ! prepare_console_data "$console" "$data" "$work/$name.init.log" "$control" "$files" \
+        "$student_port" $((base_port + 300)) "$ini_lines"; then
         echo "score-monitor --init-db failed (see $work/$name.init.log)" >&2
         exit 2
     fi
     for port in "$control" "$files"; do
-        if ss -Hltn "sport = :$port" | grep -q .; then
+        if port_in_use "$port"; then
             echo "port $port is already in use (choose others with --port)" >&2
             exit 2
         fi
     done
-    QT_QPA_PLATFORM=offscreen "${console_side[@]}" "$console" --data-dir "$data" --open monitor \
-        >"$work/$name.console.log" 2>&1 &
-    console_pid=$!
-    started+=("$console_pid")
+    launch_console "$console" "$data" "$work/$name.console.log" "${console_side[@]}"
     if ! wait_listening "$console_pid" "$files"; then
         echo "the console did not listen on $files (see $work/$name.console.log)" >&2
         exit 2
@@ -219,12 +147,7 @@ mkdir -p "$work/reference-in"
     >"$work/reference-receive.out" 2>&1 &
 reference_pid=$!
 started+=("$reference_pid")
-reference_port=""
-for _ in $(seq 100); do
-    reference_port=$(sed -n 's/^listening .*:\([0-9]*\)$/\1/p' "$work/reference-receive.out")
-    [ -n "$reference_port" ] && break
-    sleep 0.05
-done
+reference_port=$(listening_port "$work/reference-receive.out")
 [ -n "$reference_port" ] || { echo "the reference receiver did not start" >&2; exit 2; }
 
 declare -A return_port=([console]=$((base_port + 100)) [console-settle1]=$((base_port + 101))
@@ -242,7 +165,7 @@ for round in $(seq "$repeat"); do
         [ "$label" = 20MiB ] || targets+=(console-settle1)
         for target in "${targets[@]}"; do
             name=ret-$target-$label-r$round
-            run_waited "$work/$name.json" "$work/$name.log" "${pcs_side[@]}" "$sim" \
+            run_waited 240 "$work/$name.json" "$work/$name.log" "${pcs_side[@]}" "$sim" \
                 --no-control -n 1 \
                 --first-address 127.0.60.1 --first-session "$session" \
                 --files-port "${return_port[$target]}" --return-files "$files" \
@@ -252,7 +175,7 @@ for round in $(seq "$repeat"); do
     done
     for target in console reference; do
         name=ret10-$target-r$round
-        run_waited "$work/$name.json" "$work/$name.log" "${pcs_side[@]}" "$sim" \
+        run_waited 240 "$work/$name.json" "$work/$name.log" "${pcs_side[@]}" "$sim" \
             --no-control -n 10 \
             --first-address 127.0.61.1 --first-session 4 \
             --files-port "${return_port[$target]}" --return-size 1M --timeout 30000 --json || true
@@ -263,20 +186,40 @@ stop "$settle1_console"
 stop "$main_console"
 stop "$reference_pid"
 
+# start_receivers NAME FIRST_ADDRESS [SIM_OPTIONS...]: 40 simulated PCs waiting for files, in
+# the background -> sets receivers_pid; fails when they do not listen
+start_receivers() {
+    local name=$1 first=$2
+    shift 2
+    "${pcs_side[@]}" "$sim" --no-control -n 40 --first-address "$first" \
+        --student-port "$student_port" \
+        --receive-dir "$receive_dir" --receive-settle "$receive_settle" "$@" --timeout 30000 \
+        --json >"$work/$name.json" 2>"$work/$name.log" &
+    receivers_pid=$!
+    started+=("$receivers_pid")
+    wait_for_line "$work/$name.log" '^receiving on' "$receivers_pid" 100 0.05
+}
+# send_file SENDER NAME FIRST_ADDRESS PCS FILE PARALLEL: one dispatch by the console's logic
+# (SENDER console) or by the reference sender, the file named NAME.bin on the PCs
+send_file() {
+    local sender=$1 name=$2 first=$3 pcs=$4 file=$5 parallel=$6
+    if [ "$sender" = console ]; then
+        # The driver names the file after its path: copy it under the run's name.
+        cp "$file" "$work/$name.bin"
+        run_waited 240 "$work/$name.json" "$work/$name.log" "${console_side[@]}" "$driver" \
+            --first-address "$first" --pcs "$pcs" --port "$student_port" \
+            --file "$work/$name.bin" --parallel "$parallel" || true
+        rm -f "$work/$name.bin"
+    else
+        run_waited 240 "$work/$name.json" "$work/$name.log" "${console_side[@]}" "$reference" \
+            send --first-address "$first" --pcs "$pcs" --port "$student_port" \
+            --file "$file" --name "$name.bin" --parallel "$parallel" || true
+    fi
+}
+
 echo "== dispatch" >&2
 receive_dir=$work/dispatched
-"${pcs_side[@]}" "$sim" --no-control -n 40 --first-address 127.0.50.1 \
-    --student-port "$student_port" \
-    --receive-dir "$receive_dir" --receive-settle "$receive_settle" --timeout 30000 --json \
-    >"$work/receivers.json" 2>"$work/receivers.log" &
-receivers_pid=$!
-started+=("$receivers_pid")
-for _ in $(seq 100); do
-    grep -q '^receiving on' "$work/receivers.log" && break
-    kill -0 "$receivers_pid" 2>/dev/null || break
-    sleep 0.05
-done
-grep -q '^receiving on' "$work/receivers.log" ||
+start_receivers receivers 127.0.50.1 ||
     { echo "the simulated PCs could not listen: $(cat "$work/receivers.log")" >&2; exit 2; }
 
 for round in $(seq "$repeat"); do
@@ -288,21 +231,8 @@ for round in $(seq "$repeat"); do
             for sender in console reference; do
                 name=disp-$sender-n$pcs-p$parallel-r$round
                 before=$(cpu_ms "$receivers_pid")
-                if [ "$sender" = console ]; then
-                    # The driver names the file after its path: copy it under the run's name.
-                    cp "$work/dispatch-1MiB.bin" "$work/$name.bin"
-                    run_waited "$work/$name.json" "$work/$name.log" \
-                        "${console_side[@]}" "$driver" \
-                        --first-address 127.0.50.1 --pcs "$pcs" --port "$student_port" \
-                        --file "$work/$name.bin" --parallel "$parallel" || true
-                    rm -f "$work/$name.bin"
-                else
-                    run_waited "$work/$name.json" "$work/$name.log" \
-                        "${console_side[@]}" "$reference" \
-                        send --first-address 127.0.50.1 --pcs "$pcs" --port "$student_port" \
-                        --file "$work/dispatch-1MiB.bin" --name "$name.bin" \
-                        --parallel "$parallel" || true
-                fi
+                send_file "$sender" "$name" 127.0.50.1 "$pcs" "$work/dispatch-1MiB.bin" \
+                    "$parallel"
                 echo $(($(cpu_ms "$receivers_pid") - before)) >"$work/$name.receivers-cpu"
                 [ -s "$work/$name.json" ] ||
                     echo "$name: no result ($(head -c 300 "$work/$name.log"))" >>"$failures"
@@ -320,34 +250,12 @@ done
 stop "$receivers_pid"
 
 echo "== dispatch with 1 ms per answer" >&2
-"${pcs_side[@]}" "$sim" --no-control -n 40 --first-address 127.0.51.1 \
-    --student-port "$student_port" \
-    --receive-dir "$receive_dir" --receive-settle "$receive_settle" --receive-delay 1 \
-    --timeout 30000 --json >"$work/slow-receivers.json" 2>"$work/slow-receivers.log" &
-receivers_pid=$!
-started+=("$receivers_pid")
-for _ in $(seq 100); do
-    grep -q '^receiving on' "$work/slow-receivers.log" && break
-    kill -0 "$receivers_pid" 2>/dev/null || break
-    sleep 0.05
-done
+start_receivers slow-receivers 127.0.51.1 --receive-delay 1 || true
 head -c 32768 /dev/urandom >"$work/dispatch-32KiB.bin"
 for parallel in 8 1; do
     for sender in console reference; do
         name=slow-$sender-p$parallel
-        if [ "$sender" = console ]; then
-            cp "$work/dispatch-32KiB.bin" "$work/$name.bin"
-            run_waited "$work/$name.json" "$work/$name.log" "${console_side[@]}" "$driver" \
-                --first-address 127.0.51.1 \
-                --pcs 40 --port "$student_port" --file "$work/$name.bin" \
-                --parallel "$parallel" || true
-            rm -f "$work/$name.bin"
-        else
-            run_waited "$work/$name.json" "$work/$name.log" \
-                "${console_side[@]}" "$reference" send \
-                --first-address 127.0.51.1 --pcs 40 --port "$student_port" \
-                --file "$work/dispatch-32KiB.bin" --name "$name.bin" --parallel "$parallel" || true
-        fi
+        send_file "$sender" "$name" 127.0.51.1 40 "$work/dispatch-32KiB.bin" "$parallel"
         for i in $(seq 1 40); do
             cmp -s "$receive_dir/127.0.51.$i/$name.bin" "$work/dispatch-32KiB.bin" ||
                 echo "$name: 127.0.51.$i did not get the file whole" >>"$failures"

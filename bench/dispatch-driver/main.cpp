@@ -2,6 +2,7 @@
 // DispatchRun behind the send window), K PCs at a time, and prints the times as one JSON line.
 #include "monitor/transfer/DispatchPayload.h"
 #include "monitor/transfer/DispatchRun.h"
+#include "RunFigures.h"
 #include "store/TextCodec.h"
 
 #include <QCommandLineParser>
@@ -14,31 +15,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 bool isLoopback(const QHostAddress& address) {
     bool isIpv4 = false;
     return (address.toIPv4Address(&isIpv4) >> 24) == 127 && isIpv4;
-}
-
-// CPU time this process has used, user and system, in milliseconds.
-double cpuMilliseconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) {
-        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-double percentile(std::vector<double> values, double percent) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(percent / 100.0 * double(values.size()) + 0.999999);
-    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 } // namespace
 
@@ -104,7 +86,7 @@ int main(int argc, char** argv) {
     double cpuAtStart = 0;
     QObject::connect(&run, &DispatchRun::finished, &app, [&] {
         const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-        const double cpuMs = cpuMilliseconds() - cpuAtStart;
+        const double cpuMs = RunFigures::cpuMilliseconds() - cpuAtStart;
         QJsonArray failures;
         for (int i = 0; i < run.pcCount(); ++i) {
             if (run.pc(i).status != DispatchRun::Status::Sent && failures.size() < 20)
@@ -118,14 +100,14 @@ int main(int argc, char** argv) {
             {QStringLiteral("cpu_ms"), cpuMs},
             {QStringLiteral("sent"), run.addressesWith(DispatchRun::Status::Sent).size()},
             {QStringLiteral("failed"), pcs - run.addressesWith(DispatchRun::Status::Sent).size()},
-            {QStringLiteral("pc_ms_p50"), percentile(pcMs, 50)},
-            {QStringLiteral("pc_ms_max"), percentile(pcMs, 100)},
+            {QStringLiteral("pc_ms_p50"), RunFigures::percentile(pcMs, 50)},
+            {QStringLiteral("pc_ms_max"), RunFigures::percentile(pcMs, 100)},
             {QStringLiteral("failures"), failures}};
         std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);
         std::fputs("\n", stdout);
         QCoreApplication::exit(failures.isEmpty() ? 0 : 1);
     });
-    cpuAtStart = cpuMilliseconds();
+    cpuAtStart = RunFigures::cpuMilliseconds();
     wall.start();
     run.start();
     return QCoreApplication::exec();

@@ -7,8 +7,8 @@
 #include "BlockingSocket.h"
 #include "ReferenceReceiver.h"
 #include "ReferenceSender.h"
+#include "RunFigures.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <fstream>
@@ -16,7 +16,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -37,24 +36,6 @@ std::string jsonString(const std::string& text) {
             out += c;
     }
     return out + "\"";
-}
-
-// CPU time this process has used, user and system, in milliseconds.
-double cpuMilliseconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) {
-        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-double percentile(std::vector<double> values, double percent) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t rank = static_cast<size_t>(percent / 100.0 * double(values.size()) + 0.999999);
-    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 int send(std::map<std::string, std::string>& options) {
@@ -88,16 +69,16 @@ int send(std::map<std::string, std::string>& options) {
             return 2;
         }
     }
-    const double cpuAtStart = cpuMilliseconds();
+    const double cpuAtStart = RunFigures::cpuMilliseconds();
     const ReferenceSender::Result result =
         ReferenceSender::sendToAll(addresses, port, name, bytes, parallel);
-    const double cpuMs = cpuMilliseconds() - cpuAtStart;
+    const double cpuMs = RunFigures::cpuMilliseconds() - cpuAtStart;
     std::ostringstream json;
     json << "{\"pcs\": " << pcs << ", \"parallel\": " << parallel << ", \"bytes\": " << bytes.size()
          << ", \"wall_ms\": " << result.wallMs << ", \"cpu_ms\": " << cpuMs
          << ", \"sent\": " << result.sent << ", \"failed\": " << result.failures.size()
-         << ", \"pc_ms_p50\": " << percentile(result.pcMs, 50)
-         << ", \"pc_ms_max\": " << percentile(result.pcMs, 100) << ", \"failures\": [";
+         << ", \"pc_ms_p50\": " << RunFigures::percentile(result.pcMs, 50)
+         << ", \"pc_ms_max\": " << RunFigures::percentile(result.pcMs, 100) << ", \"failures\": [";
     for (size_t i = 0; i < result.failures.size() && i < 20; ++i)
         json << (i ? ", " : "") << jsonString(result.failures[i]);
     json << "]}\n";
