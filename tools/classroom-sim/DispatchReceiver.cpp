@@ -2,6 +2,7 @@
 
 #include "FileWords.h"
 
+#include "store/StoreFunctions.h"
 #include "store/TextCodec.h"
 
 #include <QDir>
@@ -22,14 +23,6 @@ bool isPlainName(const QString& name) {
     return true;
 }
 
-QString printable(const QByteArray& bytes) {
-    QByteArray shown = bytes.left(40);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
-            c = '.';
-    }
-    return QString::fromLatin1(shown);
-}
 } // namespace
 
 DispatchReceiver::DispatchReceiver(QTcpSocket* socket, const TextCodec& codec,
@@ -106,7 +99,7 @@ bool DispatchReceiver::process() {
                 return true;
             if (result == Match::Wrong) {
                 fail(QStringLiteral("expected \"%1\", got \"%2\"")
-                         .arg(QString::fromLatin1(word), printable(m_buffer)));
+                         .arg(QString::fromLatin1(word), store::printablePreview(m_buffer)));
                 return false;
             }
             m_buffer.clear();
@@ -139,7 +132,7 @@ bool DispatchReceiver::process() {
                 return true;
             } else {
                 fail(QStringLiteral("expected \"Command-Take\" or \"TheEnd\", got \"%1\"")
-                         .arg(printable(m_buffer)));
+                         .arg(store::printablePreview(m_buffer)));
                 return false;
             }
             break;
@@ -167,7 +160,7 @@ bool DispatchReceiver::takeName() {
     m_buffer.clear();
     const QString name = m_codec.decode(raw);
     if (raw.size() > kMaxNameBytes || !isPlainName(name)) {
-        fail(QStringLiteral("refused file name \"%1\"").arg(printable(raw)));
+        fail(QStringLiteral("refused file name \"%1\"").arg(store::printablePreview(raw)));
         return false;
     }
     m_name = name;

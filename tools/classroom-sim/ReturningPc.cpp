@@ -2,20 +2,10 @@
 
 #include "FileWords.h"
 
+#include "store/StoreFunctions.h"
 #include "store/TextCodec.h"
 
 #include <QTcpSocket>
-
-namespace {
-QString printable(const QByteArray& bytes) {
-    QByteArray shown = bytes.left(40);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
-            c = '.';
-    }
-    return QString::fromLatin1(shown);
-}
-} // namespace
 
 ReturningPc::ReturningPc(const Options& options, const TextCodec& codec, QObject* parent)
     : QObject(parent), m_options(options), m_codec(codec), m_socket(new QTcpSocket(this)) {
@@ -27,9 +17,9 @@ ReturningPc::ReturningPc(const Options& options, const TextCodec& codec, QObject
             finishRun(QStringLiteral("no answer to %1 within %2 ms%3")
                           .arg(phaseName(m_phase))
                           .arg(m_options.timeoutMs)
-                          .arg(m_inbox.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral(" (got \"%1\")").arg(printable(m_inbox))));
+                          .arg(m_inbox.isEmpty() ? QString()
+                                                 : QStringLiteral(" (got \"%1\")")
+                                                       .arg(store::printablePreview(m_inbox))));
     });
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -125,9 +115,9 @@ void ReturningPc::onReadyRead() {
     if (m_inbox == m_expected) {
         onAnswered();
     } else if (m_inbox.size() >= m_expected.size() || !m_expected.startsWith(m_inbox)) {
-        finishRun(
-            QStringLiteral("%1: expected \"%2\", got \"%3\"")
-                .arg(phaseName(m_phase), QString::fromLatin1(m_expected), printable(m_inbox)));
+        finishRun(QStringLiteral("%1: expected \"%2\", got \"%3\"")
+                      .arg(phaseName(m_phase), QString::fromLatin1(m_expected),
+                           store::printablePreview(m_inbox)));
     }
 }
 

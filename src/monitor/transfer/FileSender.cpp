@@ -1,20 +1,11 @@
 #include "FileSender.h"
 
+#include "store/StoreFunctions.h"
 #include "TransferProtocol.h"
 
 #include <QTcpSocket>
 
 namespace {
-// A short, printable form of what a student PC answered, for the error log.
-QString printable(const QByteArray& bytes) {
-    QByteArray shown = bytes.left(40);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
-            c = '.';
-    }
-    return QString::fromLatin1(shown);
-}
-
 // What the teacher reads when the connection to a student PC fails.
 QString describe(QAbstractSocket::SocketError error, const QString& fallback) {
     switch (error) {
@@ -144,16 +135,17 @@ void FileSender::onReadyRead() {
         return;
     m_reply += m_socket->readAll();
     if (m_expected.isEmpty()) {
-        finish(Outcome::Failed, QStringLiteral("學生電腦送出未預期的資料：") + printable(m_reply));
+        finish(Outcome::Failed,
+               QStringLiteral("學生電腦送出未預期的資料：") + store::printablePreview(m_reply));
         return;
     }
     if (m_reply == m_expected) {
         m_expected.clear();
         advance();
     } else if (!m_expected.startsWith(m_reply)) {
-        finish(Outcome::Failed, QStringLiteral("學生電腦回應不正確：") + printable(m_reply) +
-                                    QStringLiteral("（應為 ") + QString::fromLatin1(m_expected) +
-                                    QStringLiteral("）"));
+        finish(Outcome::Failed, QStringLiteral("學生電腦回應不正確：") +
+                                    store::printablePreview(m_reply) + QStringLiteral("（應為 ") +
+                                    QString::fromLatin1(m_expected) + QStringLiteral("）"));
     }
 }
 
