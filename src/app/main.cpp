@@ -7,6 +7,7 @@
 #include "shell/ExitCode.h"
 #include "shell/MainWindow.h"
 #include "shell/StartupSequence.h"
+#include "shell/SubcommandRegistry.h"
 #include "shell/WindowRegistry.h"
 #include "testfiles/TestfilesWindows.h"
 #include "ui/ConsoleDialogs.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -37,8 +39,23 @@ void print(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// Help, version, usage errors and --init-db: print and end.
-int runConsoleCommand(const CommandLine::Result& command) {
+// Every module's command-line work.
+void registerSubcommands(SubcommandRegistry&) {}
+
+int runSubcommand(const CommandLine::Result& command, const SubcommandRegistry& subcommands) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int code = subcommands.find(command.subcommand)
+                         ->run({command.dataDir, command.subcommandArguments, out, err});
+    out.flush();
+    err.flush();
+    return code;
+}
+
+// Help, version, usage errors, --init-db and subcommands: print and end.
+int runConsoleCommand(const CommandLine::Result& command, const SubcommandRegistry& subcommands) {
+    if (command.action == CommandLine::Action::Subcommand)
+        return runSubcommand(command, subcommands);
     if (command.action == CommandLine::Action::InitDatabase) {
         QString report;
         const int code = StartupSequence::initDatabase(command.dataDir, &report);
@@ -60,18 +77,21 @@ bool isVirtualDisplay() {
 int main(int argc, char** argv) {
     // What needs no display is served before the windowing system starts, so --init-db, --help
     // and usage errors work on a machine without one.
-    if (CommandLine::needsNoDisplay(rawArguments(argc, argv))) {
+    SubcommandRegistry subcommands;
+    registerSubcommands(subcommands);
+    if (CommandLine::needsNoDisplay(rawArguments(argc, argv), &subcommands)) {
         QCoreApplication app(argc, argv);
         const CommandLine::Result command =
-            CommandLine::parse(app.arguments(), environmentDataDir());
+            CommandLine::parse(app.arguments(), environmentDataDir(), &subcommands);
         if (command.action != CommandLine::Action::Run)
-            return runConsoleCommand(command);
+            return runConsoleCommand(command, subcommands);
     }
 
     QApplication app(argc, argv);
-    const CommandLine::Result command = CommandLine::parse(app.arguments(), environmentDataDir());
+    const CommandLine::Result command =
+        CommandLine::parse(app.arguments(), environmentDataDir(), &subcommands);
     if (command.action != CommandLine::Action::Run)
-        return runConsoleCommand(command);
+        return runConsoleCommand(command, subcommands);
 
     const bool headless = isVirtualDisplay();
     std::unique_ptr<Dialogs> dialogs;

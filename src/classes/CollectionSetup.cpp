@@ -43,12 +43,12 @@ QString CollectionSetup::temporaryTable(const QString& kind) {
 }
 
 bool CollectionSetup::isOfficeKind() const {
-    return m_context.subMode == QStringLiteral("OA_Train") ||
-           m_context.subMode == QStringLiteral("OA_Test");
+    return m_context.mode.subMode == QStringLiteral("OA_Train") ||
+           m_context.mode.subMode == QStringLiteral("OA_Test");
 }
 
 bool CollectionSetup::listsSessions() const {
-    return m_context.subMode == kTypingTest;
+    return m_context.mode.subMode == kTypingTest;
 }
 
 bool CollectionSetup::subjectsShown() const {
@@ -58,7 +58,7 @@ bool CollectionSetup::subjectsShown() const {
 bool CollectionSetup::subjectEnabled(int index) const {
     if (index < 0 || index >= TypingSubjects::options().size())
         return false;
-    return !(index == TypingSubjects::kNumeric && m_context.subMode == kTypingTraining);
+    return !(index == TypingSubjects::kNumeric && m_context.mode.subMode == kTypingTraining);
 }
 
 QString CollectionSetup::listCaption() const {
@@ -99,31 +99,34 @@ bool CollectionSetup::load() {
 
 bool CollectionSetup::accept(int subjectIndex, const QString& selection) {
     m_folders = ResultFolders::Outcome();
-    m_context.currentSubject =
+    m_context.collection.subject =
         subjectEnabled(subjectIndex) ? TypingSubjects::codeAt(subjectIndex) : QString();
+    m_context.review.subject = m_context.collection.subject;
     if (listsSessions()) {
         if (selection.isEmpty()) {
             m_dialogs.information(QStringLiteral("請選擇收錄的場次"));
             return false;
         }
-        m_context.currentSession = selection;
-        m_context.savedSession = selection;
+        m_context.collection.session = selection;
+        m_context.collection.savedSession = selection;
+        m_context.review.session = selection;
     } else {
         if (selection.isEmpty()) {
             m_dialogs.information(QStringLiteral("請選擇收錄的班級"));
             return false;
         }
-        m_context.currentClass = selection;
+        m_context.collection.className = selection;
+        m_context.review.className = selection;
     }
 
-    const QString table = temporaryTable(m_context.subMode);
+    const QString table = temporaryTable(m_context.mode.subMode);
     if (!table.isEmpty())
         clearLeftovers(table, selection,
                        listsSessions() ? QStringLiteral("TestNumB") : QStringLiteral("ClassNameB"));
 
     if (listsSessions()) {
-        m_folders =
-            ResultFolders::prepare(m_context.settings.dataDir, m_context.currentSubject, selection);
+        m_folders = ResultFolders::prepare(m_context.settings.dataDir, m_context.collection.subject,
+                                           selection);
         if (!m_folders.ok) {
             m_dialogs.critical(QStringLiteral("無法建立測驗檔案資料夾：") + m_folders.failedPath);
             return false;
@@ -138,9 +141,9 @@ void CollectionSetup::clearLeftovers(const QString& table, const QString& key,
     // are looked for by subject and class or session, and cleared for the whole subject.
     QStringList subject;
     QVariantList subjectValues;
-    if (!isOfficeKind() && !m_context.currentSubject.isEmpty()) {
-        subject << TypingSubjects::condition(m_context.currentSubject);
-        subjectValues = TypingSubjects::values(m_context.currentSubject);
+    if (!isOfficeKind() && !m_context.collection.subject.isEmpty()) {
+        subject << TypingSubjects::condition(m_context.collection.subject);
+        subjectValues = TypingSubjects::values(m_context.collection.subject);
     }
     QSqlQuery leftover =
         runQuery(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")

@@ -102,5 +102,5 @@ void ReviewTargetDialog::confirm() {
 bool askReviewTarget(AppContext& context, Dialogs& dialogs, QWidget* parent) {
     ReviewTargetDialog dialog(context, dialogs, parent);
     dialog.exec();
-    return context.dialogConfirmed;
+    return context.review.confirmed;
 }

@@ -33,5 +33,5 @@ private:
 };
 
 // Shows the review target dialog modally; true when the teacher confirmed a target, which is
-// then in the context's reviewTarget / currentSession (dialogConfirmed is set as well).
+// then in the review selection's target or session (and its confirmed flag).
 bool askReviewTarget(AppContext& context, Dialogs& dialogs, QWidget* parent);

@@ -27,10 +27,10 @@ CommandOutcome ControlCommands::handle(const QString& ip, const QString& text) {
 }
 
 QString ControlCommands::schoolNameReply() const {
-    if (m_context.schoolName.isEmpty() || m_context.schoolCode.isEmpty())
+    if (m_context.school.name.isEmpty() || m_context.school.code.isEmpty())
         return QStringLiteral("[SchoolName] Nothing,Nothing");
-    return QStringLiteral("[SchoolName] ") + m_context.schoolName + QLatin1Char(',') +
-           m_context.schoolCode;
+    return QStringLiteral("[SchoolName] ") + m_context.school.name + QLatin1Char(',') +
+           m_context.school.code;
 }
 
 void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOutcome& outcome) {
@@ -52,7 +52,7 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
     case ControlCommand::ClientReadytoSendScore: {
         const bool clientTest =
             ControlMessage::truth(message.fields(QLatin1Char(','), 2)[1], message.keyword);
-        if (clientTest == m_context.testMode)
+        if (clientTest == m_context.mode.testMode)
             outcome.replies << QStringLiteral("[ServerAllowSendScore] 允許學生開始傳送");
         else
             outcome.replies << QStringLiteral("[ServerNotAllowSendScore] ") +
@@ -98,8 +98,8 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
         const QStringList fields = message.fields(QLatin1Char(','), 6);
         outcome.pcTableChanged = m_pcs.registerPc(ip, fields);
         if (fields[3] == kReadyForTest)
-            outcome.replies << QStringLiteral("[] ") + m_context.schoolName + QLatin1Char(',') +
-                                   m_context.schoolCode;
+            outcome.replies << QStringLiteral("[] ") + m_context.school.name + QLatin1Char(',') +
+                                   m_context.school.code;
         break;
     }
     case ControlCommand::Quit:

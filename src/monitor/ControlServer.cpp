@@ -345,7 +345,7 @@ void ControlServer::endElement(ControlConnection* element, bool pcGone) {
     element->close();
     if (pcGone) {
         try {
-            if (m_pcs.disconnect(ip, m_context.testMode))
+            if (m_pcs.disconnect(ip, m_context.mode.testMode))
                 emit pcTableChanged();
         } catch (const ProtocolFailure& failure) {
             m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),

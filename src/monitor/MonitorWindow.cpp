@@ -40,7 +40,7 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* par
       m_openWindow(std::move(openWindow)), m_server(new ControlServer(context, dialogs, this)),
       m_pcModel(new SurvoraModel(this)),
       m_pacer(new RefreshPacer(RefreshRate::initial().milliseconds(), this)),
-      m_lists(std::make_unique<StudentListWindows>(context, this)),
+      m_lists(std::make_unique<StudentListWindows>(this)),
       m_connections(std::make_unique<ServerConnections>(*m_server)),
       m_chooser(std::make_unique<QtDispatchFileChooser>(context, this)),
       m_presenter(std::make_unique<SendProcessPresenter>(this)) {
@@ -49,7 +49,7 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* par
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1100, 700);
     // The window starts collecting test scores.
-    m_context.testMode = true;
+    m_context.mode.testMode = true;
 
     m_commands = new TeacherCommands(context, dialogs, *m_server, *m_lists, this);
     m_dispatch =
@@ -178,7 +178,7 @@ void MonitorWindow::noteChange() {
 
 void MonitorWindow::refreshPcGrid() {
     const bool firstFill = m_pcModel->columnCount() == 0;
-    QTableView* shown = m_context.testMode ? m_testView->pcGrid() : m_trainingView->pcGrid();
+    QTableView* shown = m_context.mode.testMode ? m_testView->pcGrid() : m_trainingView->pcGrid();
     gridsetup::keepingPlace(shown, [this] { m_pcModel->refresh(); });
     if (firstFill) {
         gridsetup::applyPcLayout(m_testView->pcGrid(), *m_pcModel);
@@ -194,7 +194,7 @@ void MonitorWindow::refreshGrids() {
     const qint64 waited = m_unshownSince.isValid() ? m_unshownSince.elapsed() : 0;
     m_unshownSince.invalidate();
     refreshPcGrid();
-    if (m_context.testMode)
+    if (m_context.mode.testMode)
         m_testView->refreshScores();
     else
         m_trainingView->refreshScores();
@@ -206,7 +206,7 @@ void MonitorWindow::refreshGrids() {
 void MonitorWindow::showCounters(const StatusCounters& counters) {
     m_connected->setText(counters.connectedText());
     m_handedIn->setText(counters.handedInText());
-    m_missing->setText(counters.missingText(m_context.testMode));
+    m_missing->setText(counters.missingText(m_context.mode.testMode));
 }
 
 void MonitorWindow::openCollectionFiles() {

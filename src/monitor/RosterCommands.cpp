@@ -1,8 +1,8 @@
 #include "RosterCommands.h"
 
-#include "monitor/commands/StudentListPresenter.h"
 #include "shell/AppContext.h"
 #include "ui/Dialogs.h"
+#include "ui/StudentListPresenter.h"
 #include "ViewSql.h"
 
 #include <QSet>
@@ -68,10 +68,10 @@ void RosterCommands::showAbsentSeats(int expected) {
         m_dialogs.information(QStringLiteral("應到考人數必須設定大於目前連線人數"));
         return;
     }
-    m_context.listLines.clear();
+    QStringList absent;
     for (int seat = 1; seat <= expected; ++seat) {
         if (!seats.contains(seat))
-            m_context.listLines << QStringLiteral("座號：") + QString::number(seat);
+            absent << QStringLiteral("座號：") + QString::number(seat);
     }
-    m_lists.showStudentList(QStringLiteral("列出缺考座號"));
+    m_lists.showStudentList(absent, QStringLiteral("列出缺考座號"));
 }

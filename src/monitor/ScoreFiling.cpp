@@ -175,15 +175,15 @@ bool kindIs(const QString& kind, const char* expected) {
 // records follow the console's collection flag whatever their label says; the
 // ClientReadytoSendScore handshake keeps practice and test apart.
 const Layout* layoutFor(const AppContext& context, const QString& kind) {
-    if (context.workMode == kTypingMode) {
+    if (context.mode.workMode == kTypingMode) {
         if (!kindIs(kind, "TrainScore") && !kindIs(kind, "TestScore"))
             return nullptr;
-        return context.testMode ? &kTypingTest : &kTypingPractice;
+        return context.mode.testMode ? &kTypingTest : &kTypingPractice;
     }
-    if (context.workMode == kOaMode) {
-        if (context.subMode == QLatin1String("OA_Train") && kindIs(kind, "TrainScore"))
+    if (context.mode.workMode == kOaMode) {
+        if (context.mode.subMode == QLatin1String("OA_Train") && kindIs(kind, "TrainScore"))
             return &kOaPractice;
-        if (context.subMode == QLatin1String("OA_Test") && kindIs(kind, "NetWorkScore"))
+        if (context.mode.subMode == QLatin1String("OA_Test") && kindIs(kind, "NetWorkScore"))
             return &kOaTest;
     }
     return nullptr;
@@ -229,8 +229,8 @@ bool ScoreFiling::Record::marksPc() const {
 std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const QString& record,
                                                       QString* refused) const {
     const QStringList fields = record.split(QLatin1Char('|'));
-    if (fields[0] != m_context.workMode) {
-        *refused = refusal(m_context.workMode);
+    if (fields[0] != m_context.mode.workMode) {
+        *refused = refusal(m_context.mode.workMode);
         return std::nullopt;
     }
     if (fields.size() < 2)
@@ -238,7 +238,7 @@ std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const Q
                               QStringLiteral("成績資料只有 %1 個欄位").arg(fields.size())};
     const Layout* layout = layoutFor(m_context, fields[1]);
     if (!layout) {
-        *refused = refusal(m_context.workMode);
+        *refused = refusal(m_context.mode.workMode);
         return std::nullopt;
     }
     if (fields.size() < layout->fieldCount)

@@ -136,7 +136,7 @@ QString ScoreViewModel::fieldName(int column) const {
 ColumnLayout::Look ScoreViewModel::look(int column) const {
     if (column == m_keyColumn)
         return {std::nullopt, std::nullopt, true};
-    return ColumnLayout::look(m_grid, fieldName(column), m_context.currentSubject);
+    return ColumnLayout::look(m_grid, fieldName(column), m_context.review.subject);
 }
 
 QVariant ScoreViewModel::data(const QModelIndex& index, int role) const {

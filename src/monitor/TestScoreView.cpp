@@ -45,7 +45,7 @@ QStringList TestScoreView::chooseSubject(int index) {
     setSubject(index, kJapanese);
     QStringList sessions{allSessions()};
     if (m_subject != 0) {
-        m_context.currentSubject = subjectCode().toLower();
+        m_context.review.subject = subjectCode().toLower();
         try {
             QSqlQuery query = ViewSql::run(QStringLiteral("select distinct TestNumB from ") +
                                                kTable + QStringLiteral(" where ") + kSubjectIs +
@@ -68,9 +68,9 @@ void TestScoreView::chooseSession(const QString& session) {
     m_model->unbind();
     ScoreViewModel::Filter filter{QString(), {}, kOrder};
     if (session == allSessions()) {
-        m_context.currentSession = QStringLiteral("*");
+        m_context.review.session = QStringLiteral("*");
     } else {
-        m_context.currentSession = session;
+        m_context.review.session = session;
     }
     if (m_subject != 0) {
         filter.where = QStringLiteral(" where ") + kSubjectIs;

@@ -156,11 +156,11 @@ void TestView::activate() {
     int subject = m_subject->currentIndex();
     if (!m_activated) {
         m_activated = true;
-        subject = TestScoreView::subjectIndexOf(m_context.currentSubject);
+        subject = TestScoreView::subjectIndexOf(m_context.review.subject);
     }
     viewparts::restoreFilters(
         m_subject, subject, m_session, [this](int index) { return m_scores->chooseSubject(index); },
-        m_context.currentSession);
+        m_context.review.session);
 }
 
 void TestView::refreshScores() {
@@ -170,8 +170,9 @@ void TestView::refreshScores() {
 void TestView::printReport() {
     SessionReport report;
     try {
-        report = SessionReport::load(m_context.schoolName, QDateTime::currentDateTime().toString(
-                                                               QStringLiteral("yyyy-MM-dd HH:mm")));
+        report = SessionReport::load(
+            m_context.school.name,
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     } catch (const ViewSql::Failure& failure) {
         ViewSql::log(m_context, QStringLiteral("Command10_Click"), failure);
         return;

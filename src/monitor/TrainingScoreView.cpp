@@ -52,7 +52,7 @@ QString TrainingScoreView::keyinCondition() const {
 
 QStringList TrainingScoreView::chooseSubject(int index) {
     setSubject(index, kJapanese);
-    m_context.currentSubject = QLatin1String(kCodes[m_subject]);
+    m_context.review.subject = QLatin1String(kCodes[m_subject]);
     QStringList classes{allClasses()};
     const QString condition = keyinCondition();
     try {
@@ -75,7 +75,7 @@ void TrainingScoreView::chooseClass(const QString& className) {
     m_class = className;
     m_model->unbind();
     const bool all = className == allClasses();
-    m_context.currentClass = all ? QStringLiteral("*") : className;
+    m_context.review.className = all ? QStringLiteral("*") : className;
     QStringList conditions;
     if (!keyinCondition().isEmpty())
         conditions << keyinCondition();
@@ -126,11 +126,11 @@ bool TrainingScoreView::clearScores() {
 }
 
 bool TrainingScoreView::reviewCanStart() {
-    if (m_context.currentSubject.isEmpty()) {
+    if (m_context.review.subject.isEmpty()) {
         m_dialogs.information(QStringLiteral("請先選擇覆核科目"));
         return false;
     }
-    if (m_context.currentClass.isEmpty()) {
+    if (m_context.review.className.isEmpty()) {
         m_dialogs.information(QStringLiteral("請選擇班級"));
         return false;
     }

@@ -79,11 +79,11 @@ void TrainingView::activate() {
     int subject = m_subject->currentIndex();
     if (!m_activated) {
         m_activated = true;
-        subject = TrainingScoreView::subjectIndexOf(m_context.currentSubject);
+        subject = TrainingScoreView::subjectIndexOf(m_context.review.subject);
     }
     viewparts::restoreFilters(
         m_subject, subject, m_class, [this](int index) { return m_scores->chooseSubject(index); },
-        m_context.currentClass);
+        m_context.review.className);
 }
 
 void TrainingView::refreshScores() {

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ExitCode.h"
+#include "SubcommandRegistry.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -39,6 +40,37 @@ QString description() {
                           "資料夾無法寫入、設定值錯誤、螢幕解析度太低、無法建立資料庫）");
 }
 
+const QRegularExpression kQtOption(QStringLiteral("^-[A-Za-z]{2,}"));
+
+// Where the subcommand's name stands among the arguments; -1 when there is none. Options that
+// take a value in the next argument are skipped with it, and so are Qt's own single-dash options
+// (-platform offscreen) on a command line the windowing system has not seen yet.
+qsizetype subcommandIndex(const QStringList& arguments) {
+    static const QStringList withValue = {QStringLiteral("--data-dir"), QStringLiteral("--open")};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            return -1;
+        if (withValue.contains(argument) || kQtOption.match(argument).hasMatch()) {
+            ++i;
+            continue;
+        }
+        if (!argument.startsWith(QLatin1Char('-')))
+            return i;
+    }
+    return -1;
+}
+
+QString subcommandHelp(const SubcommandRegistry* subcommands) {
+    if (!subcommands || subcommands->names().isEmpty())
+        return QString();
+    QString text =
+        QStringLiteral("\n子命令（score-monitor [--data-dir DIR] 子命令 ...，不需要顯示器）：\n");
+    for (const QString& line : subcommands->usage())
+        text += QStringLiteral("  ") + line + QLatin1Char('\n');
+    return text;
+}
+
 CommandLine::Result usageError(const QString& text) {
     CommandLine::Result result;
     result.action = CommandLine::Action::Exit;
@@ -49,17 +81,20 @@ CommandLine::Result usageError(const QString& text) {
 } // namespace
 
 CommandLine::Result CommandLine::parse(const QStringList& arguments,
-                                       const QString& environmentDataDir) {
+                                       const QString& environmentDataDir,
+                                       const SubcommandRegistry* subcommands) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description());
     parser.addOptions({kHelp, kVersion, kDataDir, kInitDb, kOpen, kDemo});
 
-    if (!parser.parse(arguments))
+    const qsizetype nameIndex = subcommandIndex(arguments);
+    const QStringList programArguments = nameIndex < 0 ? arguments : arguments.mid(0, nameIndex);
+    if (!parser.parse(programArguments))
         return usageError(parser.errorText());
     if (parser.isSet(kHelp)) {
         Result result;
         result.action = Action::Exit;
-        result.output = parser.helpText();
+        result.output = parser.helpText() + subcommandHelp(subcommands);
         return result;
     }
     if (parser.isSet(kVersion)) {
@@ -72,6 +107,26 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("不明的參數：%1")
                               .arg(parser.positionalArguments().join(QLatin1Char(' '))));
+    if (nameIndex >= 0) {
+        const QString name = arguments.at(nameIndex);
+        if (!subcommands || !subcommands->find(name)) {
+            const QStringList known = subcommands ? subcommands->names() : QStringList();
+            return usageError(QStringLiteral("不明的子命令：%1。可用的子命令：%2")
+                                  .arg(name, known.isEmpty() ? QStringLiteral("（目前沒有）")
+                                                             : known.join(QStringLiteral(", "))));
+        }
+        if (parser.isSet(kInitDb) || parser.isSet(kOpen) || parser.isSet(kDemo))
+            return usageError(
+                QStringLiteral("子命令不能與 --init-db、--open 或 --demo 同時使用。"));
+        if (parser.isSet(kDataDir) && parser.value(kDataDir).trimmed().isEmpty())
+            return usageError(QStringLiteral("--data-dir 需要一個資料夾路徑。"));
+        Result result;
+        result.action = Action::Subcommand;
+        result.dataDir = dataDirFrom(parser.value(kDataDir), environmentDataDir);
+        result.subcommand = name;
+        result.subcommandArguments = arguments.mid(nameIndex + 1);
+        return result;
+    }
     if (parser.isSet(kDataDir) && parser.value(kDataDir).trimmed().isEmpty())
         return usageError(QStringLiteral("--data-dir 需要一個資料夾路徑。"));
     if (parser.isSet(kOpen) && parser.value(kOpen).trimmed().isEmpty())
@@ -93,19 +148,22 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
     return result;
 }
 
-bool CommandLine::needsNoDisplay(const QStringList& arguments) {
+bool CommandLine::needsNoDisplay(const QStringList& arguments,
+                                 const SubcommandRegistry* subcommands) {
+    const qsizetype nameIndex = subcommandIndex(arguments);
+    if (nameIndex >= 0 && subcommands && subcommands->find(arguments.at(nameIndex)))
+        return true;
     static const QStringList consoleOptions = {
         QStringLiteral("-h"),        QStringLiteral("--help"),    QStringLiteral("-v"),
         QStringLiteral("--version"), QStringLiteral("--init-db"),
     };
-    static const QRegularExpression qtOption(QStringLiteral("^-[A-Za-z]{2,}"));
     bool qtOptions = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (consoleOptions.contains(arguments.at(i)))
             return true;
-        qtOptions = qtOptions || qtOption.match(arguments.at(i)).hasMatch();
+        qtOptions = qtOptions || kQtOption.match(arguments.at(i)).hasMatch();
     }
-    return !qtOptions && parse(arguments, QString()).action == Action::Exit;
+    return !qtOptions && parse(arguments, QString(), subcommands).action == Action::Exit;
 }
 
 QString CommandLine::dataDirFrom(const QString& option, const QString& environmentDataDir) {

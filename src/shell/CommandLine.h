@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class SubcommandRegistry;
+
 // The program's command line: where the data folder is, whether to create the database, and which
 // work window to open once the console has started.
 class CommandLine {
@@ -12,6 +14,7 @@ public:
     enum class Action {
         Run,          // start the console
         InitDatabase, // create the database and end
+        Subcommand,   // run `subcommand` with `subcommandArguments` and end
         Exit,         // help, version or a usage error: print `output`/`error` and end
     };
 
@@ -24,20 +27,26 @@ public:
         QString openName;
         // --demo: the monitoring window over a simulated classroom, in DIR/demo.
         bool demo = false;
+        QString subcommand;
+        QStringList subcommandArguments;
     };
 
     // The environment variable that names the data folder when --data-dir is not given.
     static constexpr const char* kDataDirVariable = "SCORE_MONITOR_DATA";
 
     // `arguments` includes the program name first, as QCoreApplication::arguments() does.
-    // `environmentDataDir` is the value of SCORE_MONITOR_DATA (empty when unset).
-    static Result parse(const QStringList& arguments, const QString& environmentDataDir);
+    // `environmentDataDir` is the value of SCORE_MONITOR_DATA (empty when unset). The first
+    // argument that is neither an option nor an option's value names a subcommand of
+    // `subcommands`; the arguments after it are the subcommand's own.
+    static Result parse(const QStringList& arguments, const QString& environmentDataDir,
+                        const SubcommandRegistry* subcommands = nullptr);
 
     // True when the arguments ask for something that needs no display (help, version, creating
     // the database, or a usage error), so the program can answer without starting the windowing
     // system. A command line with Qt's own single-dash options (-platform, -style, ...) is left
     // to the windowing system, which removes them before the program's own parsing.
-    static bool needsNoDisplay(const QStringList& arguments);
+    static bool needsNoDisplay(const QStringList& arguments,
+                               const SubcommandRegistry* subcommands = nullptr);
 
     // --data-dir when given, else SCORE_MONITOR_DATA, else ~/ScoreMonitor; always absolute.
     static QString dataDirFrom(const QString& option, const QString& environmentDataDir);

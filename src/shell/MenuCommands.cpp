@@ -25,12 +25,12 @@ QString MenuCommands::oaCollectionCaption() {
 }
 
 void MenuCommands::typingMonitor() {
-    m_context.workMode = kTyping;
+    m_context.mode.workMode = kTyping;
     open(QStringLiteral("monitor"));
 }
 
 void MenuCommands::oaDispatch() {
-    m_context.workMode = kOffice;
+    m_context.mode.workMode = kOffice;
     open(QStringLiteral("oa-send"));
 }
 
@@ -39,9 +39,9 @@ void MenuCommands::oaComposition() {
 }
 
 void MenuCommands::typingCollection(bool test) {
-    m_context.family = QStringLiteral("Keyin");
-    m_context.workMode = kTyping;
-    m_context.subMode = test ? QStringLiteral("Keyin_Test") : QStringLiteral("Keyin_Train");
+    m_context.mode.family = QStringLiteral("Keyin");
+    m_context.mode.workMode = kTyping;
+    m_context.mode.subMode = test ? QStringLiteral("Keyin_Test") : QStringLiteral("Keyin_Train");
     open(QStringLiteral("collection"));
 }
 
@@ -52,10 +52,10 @@ void MenuCommands::oaCollection(bool test) {
         return;
     }
     classes.finish();
-    m_context.family = QStringLiteral("OA");
-    m_context.workMode = kOffice;
-    m_context.collectionCaption = oaCollectionCaption();
-    m_context.subMode = test ? QStringLiteral("OA_Test") : QStringLiteral("OA_Train");
+    m_context.mode.family = QStringLiteral("OA");
+    m_context.mode.workMode = kOffice;
+    m_context.mode.collectionCaption = oaCollectionCaption();
+    m_context.mode.subMode = test ? QStringLiteral("OA_Test") : QStringLiteral("OA_Train");
     open(QStringLiteral("collection"));
 }
 

@@ -95,11 +95,11 @@ bool StartupSequence::openDatabase(const QString& dataDir) {
 void StartupSequence::readSchoolIdentity() {
     QSqlQuery query(Database::connection());
     if (query.exec(QStringLiteral("select * from teacherset")) && query.next()) {
-        m_context.schoolName = unscrambledOrEmpty(query, QStringLiteral("SchoolName"));
-        m_context.schoolCode = unscrambledOrEmpty(query, QStringLiteral("SchoolScode"));
+        m_context.school.name = unscrambledOrEmpty(query, QStringLiteral("SchoolName"));
+        m_context.school.code = unscrambledOrEmpty(query, QStringLiteral("SchoolScode"));
     } else {
-        m_context.schoolName.clear();
-        m_context.schoolCode.clear();
+        m_context.school.name.clear();
+        m_context.school.code.clear();
     }
 }
 

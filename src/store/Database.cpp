@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Schema.h"
+#include "Sql.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,10 @@ bool openConnection(const QString& path, QString* detail) {
     QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
                           ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    if (db.isOpen())
+    if (db.isOpen()) {
+        Sql::forgetPrepared();
         db.close();
+    }
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
@@ -104,6 +107,7 @@ bool Database::create(const QString& dataDir, QString* error) {
 void Database::close() {
     if (!QSqlDatabase::contains(QSqlDatabase::defaultConnection))
         return;
+    Sql::forgetPrepared();
     {
         QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
         db.close();

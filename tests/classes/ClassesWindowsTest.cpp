@@ -130,7 +130,7 @@ protected:
 
 TEST_F(ClassesWindows, RegistryOpensTheClassAndSessionWindowsAndTheCollectionDialog) {
     typingClasses();
-    context.subMode = QStringLiteral("Keyin_Train");
+    context.mode.subMode = QStringLiteral("Keyin_Train");
     for (const QString& name : {QStringLiteral("classes"), QStringLiteral("sessions"),
                                 QStringLiteral("collection"), QStringLiteral("score-collection")})
         EXPECT_TRUE(registry.contains(name)) << name.toStdString();
@@ -244,7 +244,7 @@ TEST_F(ClassesWindows, DigitFieldsSwallowOtherKeysAndKeepTheirLength) {
 
 TEST_F(ClassesWindows, CollectionDialogOffersTheKindsChoices) {
     typingClasses();
-    context.subMode = QStringLiteral("Keyin_Train");
+    context.mode.subMode = QStringLiteral("Keyin_Train");
     auto training = create<CollectionAskDialog>(QStringLiteral("collection"));
     EXPECT_FALSE(child<QRadioButton>(training.get(), "Opt_Mode_2")->isEnabled());
     EXPECT_TRUE(child<QRadioButton>(training.get(), "Opt_Mode_0")->isChecked());
@@ -253,13 +253,13 @@ TEST_F(ClassesWindows, CollectionDialogOffersTheKindsChoices) {
     EXPECT_EQ(child<QGroupBox>(training.get(), "fraClass")->title(),
               QStringLiteral("請選擇收錄班級"));
 
-    context.subMode = QStringLiteral("Keyin_Test");
+    context.mode.subMode = QStringLiteral("Keyin_Test");
     auto test = create<CollectionAskDialog>(QStringLiteral("collection"));
     EXPECT_TRUE(child<QRadioButton>(test.get(), "Opt_Mode_2")->isEnabled());
     EXPECT_EQ(child<QComboBox>(test.get(), "Combo1")->count(), 2);
     EXPECT_EQ(child<QGroupBox>(test.get(), "fraClass")->title(), QStringLiteral("請選擇收錄場次"));
 
-    context.subMode = QStringLiteral("OA_Test");
+    context.mode.subMode = QStringLiteral("OA_Test");
     auto office = create<CollectionAskDialog>(QStringLiteral("collection"));
     EXPECT_FALSE(child<QGroupBox>(office.get(), "fraMode")->isVisibleTo(office.get()));
     test->adjustSize();
@@ -269,7 +269,7 @@ TEST_F(ClassesWindows, CollectionDialogOffersTheKindsChoices) {
 
 TEST_F(ClassesWindows, CollectionDialogHandsOverToTheNextWindow) {
     typingClasses();
-    context.subMode = QStringLiteral("Keyin_Test");
+    context.mode.subMode = QStringLiteral("Keyin_Test");
     auto dialog = create<CollectionAskDialog>(QStringLiteral("collection"));
     child<QPushButton>(dialog.get(), "Command1")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("請選擇收錄的場次")});
@@ -280,8 +280,10 @@ TEST_F(ClassesWindows, CollectionDialogHandsOverToTheNextWindow) {
     child<QPushButton>(dialog.get(), "Command1")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(opened, QStringList{QStringLiteral("score-collection")});
-    EXPECT_EQ(context.currentSession, QStringLiteral("02"));
-    EXPECT_EQ(context.currentSubject, QStringLiteral("ENG"));
+    EXPECT_EQ(context.collection.session, QStringLiteral("02"));
+    EXPECT_EQ(context.collection.subject, QStringLiteral("ENG"));
+    EXPECT_EQ(context.review.session, QStringLiteral("02"));
+    EXPECT_EQ(context.review.subject, QStringLiteral("ENG"));
     EXPECT_TRUE(QFileInfo(dataDir() + QStringLiteral("/Test/ETest/02/0299")).isDir());
 
     opened.clear();
@@ -292,7 +294,7 @@ TEST_F(ClassesWindows, CollectionDialogHandsOverToTheNextWindow) {
 }
 
 TEST_F(ClassesWindows, CollectionDialogWithNothingToOfferDoesNotShow) {
-    context.subMode = QStringLiteral("Keyin_Test");
+    context.mode.subMode = QStringLiteral("Keyin_Test");
     auto dialog = create<CollectionAskDialog>(QStringLiteral("collection"));
     EXPECT_FALSE(dialog->isReady());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("未建立可供收錄的場次，請先建立新場次")});
@@ -303,7 +305,7 @@ TEST_F(ClassesWindows, CollectionDialogWithNothingToOfferDoesNotShow) {
 }
 
 TEST_F(ClassesWindows, ReviewTargetDialogPicksTheOptionOfTheFocusedName) {
-    context.currentSession = QStringLiteral("03");
+    context.review.session = QStringLiteral("03");
     ReviewTargetDialog dialog(context, dialogs);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("覆核場次確認"));
     auto* option1 = child<QRadioButton>(&dialog, "Option1");
@@ -319,8 +321,8 @@ TEST_F(ClassesWindows, ReviewTargetDialogPicksTheOptionOfTheFocusedName) {
     child<QLineEdit>(&dialog, "Text2")->setText(QStringLiteral("大會考_資一甲"));
     child<QPushButton>(&dialog, "Command1")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(context.currentSession, QStringLiteral("大會考_資一甲"));
-    EXPECT_TRUE(context.dialogConfirmed);
+    EXPECT_EQ(context.review.session, QStringLiteral("大會考_資一甲"));
+    EXPECT_TRUE(context.review.confirmed);
 }
 
 TEST_F(ClassesWindows, WindowsRenderWithoutClippedText) {
@@ -332,19 +334,19 @@ TEST_F(ClassesWindows, WindowsRenderWithoutClippedText) {
     auto sessions = create<RecordTableWindow>(QStringLiteral("sessions"));
     renderAndCheck(sessions.get(), QStringLiteral("frm_CreateTestNum"));
 
-    context.subMode = QStringLiteral("Keyin_Train");
+    context.mode.subMode = QStringLiteral("Keyin_Train");
     auto typing = create<CollectionAskDialog>(QStringLiteral("collection"));
     renderAndCheck(typing.get(), QStringLiteral("frm_CollectionAsk-typing"));
-    context.subMode = QStringLiteral("OA_Train");
+    context.mode.subMode = QStringLiteral("OA_Train");
     auto office = create<CollectionAskDialog>(QStringLiteral("collection"));
     renderAndCheck(office.get(), QStringLiteral("frm_CollectionAsk-office"));
 
-    context.testMode = true;
-    context.currentSession = QStringLiteral("01");
+    context.mode.testMode = true;
+    context.review.session = QStringLiteral("01");
     ReviewTargetDialog testReview(context, dialogs);
     renderAndCheck(&testReview, QStringLiteral("frm_CollectionRecheckAsk-test"));
-    context.testMode = false;
-    context.currentClass = QStringLiteral("資訊一甲");
+    context.mode.testMode = false;
+    context.review.className = QStringLiteral("資訊一甲");
     ReviewTargetDialog trainingReview(context, dialogs);
     renderAndCheck(&trainingReview, QStringLiteral("frm_CollectionRecheckAsk-training"));
 

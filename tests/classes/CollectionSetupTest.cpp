@@ -18,8 +18,8 @@ const QString kLeftover =
 class ClassesCollectionSetup : public ClassesFixture {
 protected:
     void useKind(const QString& kind) {
-        context.subMode = kind;
-        context.family =
+        context.mode.subMode = kind;
+        context.mode.family =
             kind.startsWith(QStringLiteral("OA")) ? QStringLiteral("OA") : QStringLiteral("Keyin");
     }
     int rows(const QString& table) { return count(QStringLiteral("SELECT * FROM ") + table); }
@@ -36,10 +36,10 @@ TEST_F(ClassesCollectionSetup, TypingPracticeCannotChooseTheNumericSubject) {
     EXPECT_FALSE(setup.subjectEnabled(2));
     EXPECT_TRUE(setup.subjectEnabled(3));
     ASSERT_TRUE(setup.accept(2, QStringLiteral("資一甲")));
-    EXPECT_EQ(context.currentSubject, QString()) << "a disabled option counts as none";
+    EXPECT_EQ(context.collection.subject, QString()) << "a disabled option counts as none";
     ASSERT_TRUE(setup.accept(3, QStringLiteral("資一甲")));
-    EXPECT_EQ(context.currentSubject, QStringLiteral("JPN"));
-    EXPECT_EQ(context.currentClass, QStringLiteral("資一甲"));
+    EXPECT_EQ(context.collection.subject, QStringLiteral("JPN"));
+    EXPECT_EQ(context.collection.className, QStringLiteral("資一甲"));
 
     useKind(QStringLiteral("Keyin_Test"));
     EXPECT_TRUE(setup.subjectEnabled(2));
@@ -149,7 +149,7 @@ TEST_F(ClassesCollectionSetup, LeftoversOfAnotherClassAskNothing) {
     EXPECT_TRUE(setup.accept(0, QStringLiteral("資一甲")));
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("Temp_Homescore")), 2);
-    EXPECT_EQ(context.currentSubject, QStringLiteral("CHN"));
+    EXPECT_EQ(context.collection.subject, QStringLiteral("CHN"));
 }
 
 TEST_F(ClassesCollectionSetup, YesClearsTheSubjectOfEveryClassAndNoKeepsIt) {
@@ -197,9 +197,9 @@ TEST_F(ClassesCollectionSetup, TypingTestLeftoversAreLookedForBySessionAndSubjec
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Keyin FROM Temp_TestScore_Collection")).toString(),
               QStringLiteral("CHN"));
-    EXPECT_EQ(context.currentSession, QStringLiteral("01"));
-    EXPECT_EQ(context.savedSession, QStringLiteral("01"));
-    EXPECT_EQ(context.currentSubject, QStringLiteral("ENG"));
+    EXPECT_EQ(context.collection.session, QStringLiteral("01"));
+    EXPECT_EQ(context.collection.savedSession, QStringLiteral("01"));
+    EXPECT_EQ(context.collection.subject, QStringLiteral("ENG"));
 }
 
 TEST_F(ClassesCollectionSetup, OfficeLeftoversOfTheClassClearTheWholeTable) {
@@ -227,7 +227,7 @@ TEST_F(ClassesCollectionSetup, OfficeLeftoversOfTheClassClearTheWholeTable) {
         EXPECT_TRUE(setup.accept(-1, QStringLiteral("資一甲")));
         EXPECT_EQ(dialogs.texts(), QStringList{kLeftover});
         EXPECT_EQ(rows(c.table), 0);
-        EXPECT_EQ(context.currentSubject, QString());
+        EXPECT_EQ(context.collection.subject, QString());
     }
     EXPECT_FALSE(QFileInfo::exists(dataDir() + QStringLiteral("/Test")))
         << "only typing tests get result folders";

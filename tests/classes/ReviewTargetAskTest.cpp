@@ -20,19 +20,19 @@ class ClassesReviewTarget : public ClassesFixture {
 protected:
     void SetUp() override {
         ClassesFixture::SetUp();
-        context.dialogConfirmed = true; // left over from an earlier review
+        context.review.confirmed = true; // left over from an earlier review
     }
 };
 
 TEST_F(ClassesReviewTarget, TrainingReviewOfAnUnknownClassAddsItWithTenBatches) {
-    context.testMode = false;
-    context.subMode = QStringLiteral("Keyin_Train");
+    context.mode.testMode = false;
+    context.mode.subMode = QStringLiteral("Keyin_Train");
     context.currentUser = QStringLiteral("王老師");
-    context.currentClass = QStringLiteral("資三丙");
+    context.review.className = QStringLiteral("資三丙");
     ReviewTargetAsk ask(context, dialogs);
     ask.setToday(QDate(2026, 2, 1));
     ask.load();
-    EXPECT_FALSE(context.dialogConfirmed);
+    EXPECT_FALSE(context.review.confirmed);
     const ReviewTargetAsk::View& view = ask.view();
     EXPECT_EQ(view.windowCaption, QStringLiteral("覆核班級確認"));
     EXPECT_EQ(view.frameCaption, QStringLiteral("請選擇要覆核到那個班級"));
@@ -56,13 +56,13 @@ TEST_F(ClassesReviewTarget, TrainingReviewOfAnUnknownClassAddsItWithTenBatches) 
     EXPECT_EQ(row.value(4).toInt(), 10);
 
     EXPECT_TRUE(ask.accept(false, view.text1, QStringLiteral("3"), QString()));
-    EXPECT_EQ(context.reviewTarget, QStringLiteral("資三丙_梯次3"));
-    EXPECT_TRUE(context.dialogConfirmed);
+    EXPECT_EQ(context.review.target, QStringLiteral("資三丙_梯次3"));
+    EXPECT_TRUE(context.review.confirmed);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(ClassesReviewTarget, TrainingReviewOfAKnownClassUsesItsBatches) {
-    context.testMode = false;
+    context.mode.testMode = false;
     addClass(QStringLiteral("資一甲"), QStringLiteral("李老師"), kDate, 3);
     struct Case {
         QString currentClass;
@@ -72,32 +72,32 @@ TEST_F(ClassesReviewTarget, TrainingReviewOfAKnownClassUsesItsBatches) {
     const Case cases[] = {{QStringLiteral("資一甲"), QStringLiteral("資一甲")},
                           {QStringLiteral("*"), QStringLiteral("跨班級覆核")}};
     for (const Case& c : cases) {
-        context.currentClass = c.currentClass;
+        context.review.className = c.currentClass;
         ReviewTargetAsk ask(context, dialogs);
         ask.load();
         EXPECT_EQ(ask.view().text1, c.text1);
-        EXPECT_EQ(context.currentClass, c.text1);
+        EXPECT_EQ(context.review.className, c.text1);
     }
     ReviewTargetAsk ask(context, dialogs);
-    context.currentClass = QStringLiteral("資一甲");
+    context.review.className = QStringLiteral("資一甲");
     ask.load();
     EXPECT_EQ(ask.view().batches, oneTo(3));
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM RemotClassTable")), 2);
 }
 
 TEST_F(ClassesReviewTarget, TrainingCustomTargetNeedsAName) {
-    context.testMode = false;
-    context.currentClass = QStringLiteral("資一甲");
+    context.mode.testMode = false;
+    context.review.className = QStringLiteral("資一甲");
     ReviewTargetAsk ask(context, dialogs);
     ask.load();
     EXPECT_FALSE(ask.accept(true, QStringLiteral("資一甲"), QStringLiteral("1"), QString()));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("請輸入你要覆核成績到班級那一梯次")});
     EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Information);
-    EXPECT_FALSE(context.dialogConfirmed);
+    EXPECT_FALSE(context.review.confirmed);
     EXPECT_TRUE(ask.accept(true, QStringLiteral("資一甲"), QStringLiteral("1"),
                            QStringLiteral("資一甲_梯次9")));
-    EXPECT_EQ(context.reviewTarget, QStringLiteral("資一甲_梯次9"));
-    EXPECT_TRUE(context.dialogConfirmed);
+    EXPECT_EQ(context.review.target, QStringLiteral("資一甲_梯次9"));
+    EXPECT_TRUE(context.review.confirmed);
 }
 
 TEST_F(ClassesReviewTarget, TestModeShowsTheSessionAndTheSeparatorHints) {
@@ -108,7 +108,7 @@ TEST_F(ClassesReviewTarget, TestModeShowsTheSessionAndTheSeparatorHints) {
     const Case cases[] = {{QStringLiteral("04"), QStringLiteral("04")},
                           {QStringLiteral("*"), QStringLiteral("跨場次覆核")}};
     for (const Case& c : cases) {
-        context.currentSession = c.session;
+        context.review.session = c.session;
         ReviewTargetAsk ask(context, dialogs);
         ask.load();
         const ReviewTargetAsk::View& view = ask.view();
@@ -117,7 +117,7 @@ TEST_F(ClassesReviewTarget, TestModeShowsTheSessionAndTheSeparatorHints) {
         EXPECT_EQ(view.option1Caption, QStringLiteral("一般覆核"));
         EXPECT_EQ(view.option2Caption, QStringLiteral("班際排名覆核"));
         EXPECT_EQ(view.text1, c.text1);
-        EXPECT_EQ(context.currentSession, c.session);
+        EXPECT_EQ(context.review.session, c.session);
         EXPECT_FALSE(view.batchShown);
         EXPECT_TRUE(view.hintsShown);
         EXPECT_TRUE(view.choiceEnabled);
@@ -126,7 +126,7 @@ TEST_F(ClassesReviewTarget, TestModeShowsTheSessionAndTheSeparatorHints) {
 }
 
 TEST_F(ClassesReviewTarget, CustomSessionNeedsAnUnderscore) {
-    context.currentSession = QStringLiteral("04");
+    context.review.session = QStringLiteral("04");
     ReviewTargetAsk ask(context, dialogs);
     ask.load();
     struct Case {
@@ -148,17 +148,17 @@ TEST_F(ClassesReviewTarget, CustomSessionNeedsAnUnderscore) {
             EXPECT_EQ(dialogs.texts(), QStringList{c.message});
             EXPECT_EQ(dialogs.last().title, QStringLiteral("系統訊息"));
             EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Information);
-            EXPECT_FALSE(context.dialogConfirmed);
-            EXPECT_EQ(context.currentSession, QStringLiteral("04"));
+            EXPECT_FALSE(context.review.confirmed);
+            EXPECT_EQ(context.review.session, QStringLiteral("04"));
         }
     }
-    EXPECT_EQ(context.currentSession, QStringLiteral("大會考_資一甲"));
-    EXPECT_TRUE(context.dialogConfirmed);
+    EXPECT_EQ(context.review.session, QStringLiteral("大會考_資一甲"));
+    EXPECT_TRUE(context.review.confirmed);
 }
 
 TEST_F(ClassesReviewTarget, DefaultTargetOfATypingTestAsksFirst) {
-    context.subMode = QStringLiteral("Keyin_Test");
-    context.currentSession = QStringLiteral("04");
+    context.mode.subMode = QStringLiteral("Keyin_Test");
+    context.review.session = QStringLiteral("04");
     ReviewTargetAsk ask(context, dialogs);
     ask.load();
     dialogs.answers.enqueue(false);
@@ -167,15 +167,15 @@ TEST_F(ClassesReviewTarget, DefaultTargetOfATypingTestAsksFirst) {
     EXPECT_EQ(dialogs.last().text,
               QStringLiteral("一般覆核的成績將無法進行班際排名，是否確定覆核"));
     EXPECT_EQ(dialogs.last().title, QStringLiteral("是否覆核"));
-    EXPECT_FALSE(context.dialogConfirmed);
+    EXPECT_FALSE(context.review.confirmed);
 
     dialogs.answers.enqueue(true);
     EXPECT_TRUE(ask.accept(false, QStringLiteral("04"), QString(), QString()));
-    EXPECT_EQ(context.reviewTarget, QStringLiteral("04_梯次"));
-    EXPECT_TRUE(context.dialogConfirmed);
+    EXPECT_EQ(context.review.target, QStringLiteral("04_梯次"));
+    EXPECT_TRUE(context.review.confirmed);
 
     // Other kinds take the default target without asking.
-    context.subMode = QStringLiteral("OA_Test");
+    context.mode.subMode = QStringLiteral("OA_Test");
     dialogs.clear();
     ask.load();
     EXPECT_TRUE(ask.accept(false, QStringLiteral("04"), QString(), QString()));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "monitor/commands/StudentListPresenter.h"
 #include "monitor/commands/TeacherCommands.h"
 #include "monitor/ControlServer.h"
 #include "ScriptedDialogs.h"
 #include "shell/AppContext.h"
 #include "StudentPc.h"
 #include "TestDatabase.h"
+#include "ui/StudentListPresenter.h"
 
 #include <memory>
 #include <vector>
@@ -14,18 +14,13 @@
 // Remembers every list the commands asked to show, with the lines they put up.
 class RecordingLists : public StudentListPresenter {
 public:
-    explicit RecordingLists(AppContext& context) : m_context(context) {}
-
-    void showStudentList(const QString& caption) override {
+    void showStudentList(const QStringList& shown, const QString& caption) override {
         captions << caption;
-        lines << m_context.listLines;
+        lines << shown;
     }
 
     QStringList captions;
     QList<QStringList> lines;
-
-private:
-    AppContext& m_context;
 };
 
 // What a student PC reports in its ClientSystemSet.
@@ -55,7 +50,7 @@ protected:
 
     AppContext context;
     ScriptedDialogs dialogs;
-    RecordingLists lists{context};
+    RecordingLists lists;
     std::unique_ptr<ControlServer> server;
     std::unique_ptr<TeacherCommands> commands;
     std::vector<std::unique_ptr<StudentPc>> pcs;

@@ -75,11 +75,9 @@ TEST(StudentListText, ListsEndWithTheSeparatorAndTheirCount) {
 }
 
 TEST(StudentListWindowsTest, PlainListShowsLinesAndCountAndClosesOnOk) {
-    AppContext context;
     QWidget parent;
-    context.listLines = connectedPcs();
-    StudentListWindows presenter(context, &parent);
-    presenter.showStudentList(QStringLiteral("列出已連線學生清單"));
+    StudentListWindows presenter(&parent);
+    presenter.showStudentList(connectedPcs(), QStringLiteral("列出已連線學生清單"));
 
     auto* window = parent.findChild<ListStuPcWindow*>(QStringLiteral("frm_ListStu_Pc"));
     ASSERT_NE(window, nullptr);

@@ -242,7 +242,7 @@ TEST_F(TeacherCommandsTest, ResetAsksFirstAndNoChangesNothing) {
 }
 
 TEST_F(TeacherCommandsTest, SwitchingToTestModeResetsTheClassroomButKeepsCollectedScores) {
-    context.testMode = false;
+    context.mode.testMode = false;
     StudentPc& pc = registerPc(kA);
     StudentPc& other = registerPc(kB, {QStringLiteral("林小華"), 8});
     pc.send(QStringLiteral("[ScoreSendFromClient] OA_Keyin|TrainScore|A123456789|陳小明|第一課|"
@@ -255,7 +255,7 @@ TEST_F(TeacherCommandsTest, SwitchingToTestModeResetsTheClassroomButKeepsCollect
     QSignalSpy modes(commands.get(), &TeacherCommands::collectionModeChanged);
 
     commands->switchCollectionMode(true);
-    EXPECT_TRUE(context.testMode);
+    EXPECT_TRUE(context.mode.testMode);
     ASSERT_EQ(modes.count(), 1);
     EXPECT_TRUE(modes[0][0].toBool());
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora")), 0);
@@ -296,7 +296,7 @@ TEST_F(TeacherCommandsTest, SwitchReportsOnlyScoresLeftInTheTableOfTheNewMode) {
             exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (StuName) VALUES ('x')"));
         dialogs.clear();
         commands->switchCollectionMode(testCase.toTest);
-        EXPECT_EQ(context.testMode, testCase.toTest);
+        EXPECT_EQ(context.mode.testMode, testCase.toTest);
         EXPECT_EQ(dialogs.texts(), testCase.messages);
     }
 }
@@ -334,7 +334,6 @@ TEST_F(TeacherCommandsTest, StatusListsShowTheLinkedPcsInListOrder) {
         ASSERT_TRUE(commands->runMenuCommand(testCase.menu));
         ASSERT_EQ(lists.captions, QStringList{testCase.caption});
         EXPECT_EQ(lists.lines.first(), testCase.lines);
-        EXPECT_EQ(context.listLines, testCase.lines);
     }
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }

@@ -10,7 +10,7 @@
 class ClassroomSession : public ServerFixture {
 protected:
     int run(bool practice, int pcs) {
-        context.testMode = !practice;
+        context.mode.testMode = !practice;
         startServer();
         ScenarioConfig config;
         config.port = server->controlPort();

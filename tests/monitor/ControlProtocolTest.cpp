@@ -83,7 +83,7 @@ TEST_F(ControlProtocol, ClientReadytoSendScoreComparesWithTheCollectionMode) {
     startServer();
     TestClient& pc = connectPc();
     for (const auto& testCase : cases) {
-        context.testMode = testCase.testMode;
+        context.mode.testMode = testCase.testMode;
         pc.send(QStringLiteral("[ClientReadytoSendScore] x,%1").arg(QLatin1String(testCase.flag)));
         QString before;
         EXPECT_TRUE(pc.waitFor(testCase.reply, &before)) << testCase.flag;
@@ -105,8 +105,8 @@ TEST_F(ControlProtocol, AskSchoolCodAnswersTheSchoolOrNothing) {
     startServer();
     TestClient& pc = connectPc();
     for (const auto& testCase : cases) {
-        context.schoolName = testCase.name;
-        context.schoolCode = testCase.code;
+        context.school.name = testCase.name;
+        context.school.code = testCase.code;
         pc.send(QStringLiteral("[AskSchoolCod] "));
         EXPECT_TRUE(pc.waitFor(testCase.reply)) << testCase.reply.toStdString();
     }

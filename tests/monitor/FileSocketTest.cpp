@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(FileSocket, ReturnedFilesLandInTheSeatFolderOfTheSession) {
-    context.currentSubject = QStringLiteral("ENG");
+    context.collection.subject = QStringLiteral("ENG");
     ASSERT_TRUE(QDir(dataDir()).mkpath(QStringLiteral("Test/ETest/01/0105")));
     startServer();
     QSignalSpy received(&server->returns(), &ReturnService::fileReceived);

@@ -19,12 +19,12 @@ protected:
 
 TEST_F(MonitorWindowTest, OpeningEmptiesTheTableListensAndStartsInTestMode) {
     exec(QStringLiteral("INSERT INTO Survora (IP_ADD, StuName) VALUES ('10.0.0.1', '昨天的')"));
-    context.testMode = false;
+    context.mode.testMode = false;
     MonitorWindow& monitor = openWindow();
     EXPECT_EQ(monitor.objectName(), QStringLiteral("frm_Keyin_Send"));
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora")), 0);
     EXPECT_TRUE(monitor.server().isListening());
-    EXPECT_TRUE(context.testMode);
+    EXPECT_TRUE(context.mode.testMode);
     EXPECT_EQ(shownView(), QStringLiteral("TestView"));
     EXPECT_TRUE(action("mnu_TestCollectionMode")->isChecked());
     EXPECT_FALSE(action("mnu_TrainCollectionMode")->isChecked());
@@ -65,7 +65,7 @@ TEST_F(MonitorWindowTest, SwitchingModesResetsTheClassroomAndKeepsCollectedScore
     EXPECT_TRUE(waitForRows("TDBGrid2", 1));
 
     action("mnu_TrainCollectionMode")->trigger();
-    EXPECT_FALSE(context.testMode);
+    EXPECT_FALSE(context.mode.testMode);
     EXPECT_EQ(shownView(), QStringLiteral("TrainingView"));
     EXPECT_TRUE(action("mnu_TrainCollectionMode")->isChecked());
     EXPECT_FALSE(action("mnu_TestCollectionMode")->isChecked());

@@ -56,7 +56,7 @@ TEST_F(MonitorWindowViewsTest, JapaneseDisablesButtonTwoUntilAnotherSubject) {
     EXPECT_EQ(bar("tbrTest")->actions().at(1), testButton);
     child<QComboBox>("Combo7")->setCurrentIndex(4);
     EXPECT_FALSE(testButton->isEnabled());
-    EXPECT_EQ(context.currentSubject, QStringLiteral("jpn"));
+    EXPECT_EQ(context.review.subject, QStringLiteral("jpn"));
     child<QComboBox>("Combo7")->setCurrentIndex(2);
     EXPECT_TRUE(testButton->isEnabled());
     action("mnu_TrainCollectionMode")->trigger();
@@ -69,8 +69,8 @@ TEST_F(MonitorWindowViewsTest, TheViewOpensOnTheSubjectAndSessionOfTheCollection
     exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (StuName, TestNum, TestNumB, Tno, "
                         "Keyin, Score) VALUES ('甲', '0201', '02', 'ENG0001', 'ENG', 80), "
                         "('乙', '0301', '03', 'ENG0001', 'ENG', 70)"));
-    context.currentSubject = QStringLiteral("ENG");
-    context.currentSession = QStringLiteral("03");
+    context.review.subject = QStringLiteral("ENG");
+    context.review.session = QStringLiteral("03");
     openWindow();
     EXPECT_EQ(child<QComboBox>("Combo7")->currentText(), QStringLiteral("英文輸入"));
     EXPECT_EQ(child<QComboBox>("Combo1")->currentText(), QStringLiteral("03"));
@@ -79,7 +79,7 @@ TEST_F(MonitorWindowViewsTest, TheViewOpensOnTheSubjectAndSessionOfTheCollection
     EXPECT_TRUE(child<QPushButton>("Command4")->isEnabled());
     child<QComboBox>("Combo1")->setCurrentIndex(0);
     EXPECT_EQ(grid("TDBGrid2")->model()->rowCount(), 2);
-    EXPECT_EQ(context.currentSession, QStringLiteral("*"));
+    EXPECT_EQ(context.review.session, QStringLiteral("*"));
 }
 
 TEST_F(MonitorWindowViewsTest, RosterBoxesTakeDigitsOnlyAndFeedTheCounters) {
@@ -149,7 +149,7 @@ TEST_F(MonitorWindowViewsTest, ScoreGridSortsOnHeaderClicksAndRefusesLetters) {
         exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (StuName, TestNum, TestNumB, "
                             "Tno, Keyin, Score) VALUES ('生', ?, '01', 'CHN0001', 'CHN', ?)"),
              {QStringLiteral("010%1").arg(seat), 70 + seat});
-    context.currentSubject = QStringLiteral("CHN");
+    context.review.subject = QStringLiteral("CHN");
     openWindow();
     window->show();
     QTableView* scores = grid("TDBGrid2");
@@ -179,7 +179,7 @@ TEST_F(MonitorWindowViewsTest, TrainingReviewChecksThenSaysItIsNotThereYet) {
 }
 
 TEST_F(MonitorWindowViewsTest, ScreenshotsOfBothViewsWithAClassroom) {
-    context.schoolName = QStringLiteral("市立示範高中");
+    context.school.name = QStringLiteral("市立示範高中");
     MonitorWindow& monitor = openWindow();
     monitor.server().setHousekeepingInterval(50);
     monitor.resize(1280, 800);

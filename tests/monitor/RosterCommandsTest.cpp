@@ -1,5 +1,5 @@
 #include "monitor/RosterCommands.h"
-#include "monitor/commands/StudentListPresenter.h"
+#include "ui/StudentListPresenter.h"
 #include "ViewsFixture.h"
 
 #include <QSqlQuery>
@@ -7,8 +7,12 @@
 namespace {
 class RecordingLists : public StudentListPresenter {
 public:
-    void showStudentList(const QString& caption) override { captions << caption; }
+    void showStudentList(const QStringList& shown, const QString& caption) override {
+        captions << caption;
+        lines << shown;
+    }
     QStringList captions;
+    QList<QStringList> lines;
 };
 } // namespace
 
@@ -76,13 +80,13 @@ TEST_F(RosterCommandsTest, AbsentSeatsAreListed) {
         addPc(QStringLiteral("10.0.0.%1").arg(seat), QStringLiteral("生"), seat);
     roster.showAbsentSeats(7);
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(context.listLines,
+    ASSERT_EQ(lists.lines.size(), 1);
+    EXPECT_EQ(lists.lines.first(),
               (QStringList{QStringLiteral("座號：3"), QStringLiteral("座號：7")}));
     EXPECT_EQ(lists.captions, QStringList{QStringLiteral("列出缺考座號")});
 }
 
 TEST_F(RosterCommandsTest, AbsentSeatsNeedRowsAndAnExpectedNumberAtLeastTheRows) {
-    context.listLines = QStringList{QStringLiteral("舊的")};
     roster.showAbsentSeats(5);
     for (int seat = 1; seat <= 3; ++seat)
         addPc(QStringLiteral("10.0.0.%1").arg(seat), QStringLiteral("生"), seat);
@@ -92,5 +96,4 @@ TEST_F(RosterCommandsTest, AbsentSeatsNeedRowsAndAnExpectedNumberAtLeastTheRows)
     EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Information);
     EXPECT_EQ(dialogs.last().title, QStringLiteral("系統訊息"));
     EXPECT_TRUE(lists.captions.isEmpty());
-    EXPECT_EQ(context.listLines, QStringList{QStringLiteral("舊的")});
 }

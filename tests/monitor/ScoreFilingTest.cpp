@@ -106,9 +106,9 @@ TEST_F(ScoreFilingTest, EachKindIsInsertedThenOverwritten) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        context.workMode = testCase.workMode;
-        context.subMode = testCase.subMode;
-        context.testMode = testCase.testMode;
+        context.mode.workMode = testCase.workMode;
+        context.mode.subMode = testCase.subMode;
+        context.mode.testMode = testCase.testMode;
         TestClient& pc = loggedInPc();
         const QString table = QLatin1String(testCase.table);
         const QString scoreSql =
@@ -194,8 +194,8 @@ TEST_F(ScoreFilingTest, RecordsOfAnotherCollectionAreRefusedAndNothingIsStored) 
     };
     TestClient& pc = loggedInPc();
     for (const auto& testCase : cases) {
-        context.workMode = testCase.workMode;
-        context.subMode = testCase.subMode;
+        context.mode.workMode = testCase.workMode;
+        context.mode.subMode = testCase.subMode;
         EXPECT_TRUE(fileScore(pc, testCase.fields, testCase.reply)) << testCase.reply.toStdString();
     }
     for (const char* table : {"Temp_TestScore_Collection", "Temp_Homescore",

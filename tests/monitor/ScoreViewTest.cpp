@@ -29,8 +29,8 @@ protected:
 
 TEST_F(TestScoreViewTest, SubjectCodeIsStoredLowerCaseAndMatchesEveryLetterCase) {
     const QStringList sessions = view.chooseSubject(1);
-    EXPECT_EQ(context.currentSubject, QStringLiteral("chn"));
-    EXPECT_EQ(context.currentSession, QStringLiteral("*"));
+    EXPECT_EQ(context.review.subject, QStringLiteral("chn"));
+    EXPECT_EQ(context.review.session, QStringLiteral("*"));
     EXPECT_EQ(sessions, (QStringList{QStringLiteral("所有場次"), QStringLiteral("01"),
                                      QStringLiteral("02")}));
     // "chn0001" and "CHN0001" are both Chinese papers.
@@ -44,7 +44,7 @@ TEST_F(TestScoreViewTest, SubjectCodeIsStoredLowerCaseAndMatchesEveryLetterCase)
 TEST_F(TestScoreViewTest, SessionFilterAndAllSubjects) {
     view.chooseSubject(1);
     view.chooseSession(QStringLiteral("01"));
-    EXPECT_EQ(context.currentSession, QStringLiteral("01"));
+    EXPECT_EQ(context.review.session, QStringLiteral("01"));
     EXPECT_EQ(shown("StuName"), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
     view.chooseSubject(0);
     EXPECT_EQ(shown().size(), 4);
@@ -258,13 +258,13 @@ TEST_F(TrainingScoreViewTest, SubjectsAndClassesFilterByKeyin) {
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.index);
         EXPECT_EQ(view.chooseSubject(testCase.index), testCase.classes);
-        EXPECT_EQ(context.currentSubject, QLatin1String(testCase.subject));
-        EXPECT_EQ(context.currentClass, QStringLiteral("*"));
+        EXPECT_EQ(context.review.subject, QLatin1String(testCase.subject));
+        EXPECT_EQ(context.review.className, QStringLiteral("*"));
         EXPECT_EQ(names(), testCase.names);
     }
     view.chooseSubject(1);
     view.chooseClass(QStringLiteral("一年二班"));
-    EXPECT_EQ(context.currentClass, QStringLiteral("一年二班"));
+    EXPECT_EQ(context.review.className, QStringLiteral("一年二班"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("乙")});
 }
 
@@ -310,11 +310,11 @@ TEST_F(TrainingScoreViewTest, ClearingAllClassesAsksFirst) {
 }
 
 TEST_F(TrainingScoreViewTest, ReviewNeedsASubjectAndAClass) {
-    context.currentSubject.clear();
-    context.currentClass = QStringLiteral("一年一班");
+    context.review.subject.clear();
+    context.review.className = QStringLiteral("一年一班");
     EXPECT_FALSE(view.reviewCanStart());
-    context.currentSubject = QStringLiteral("CHN");
-    context.currentClass.clear();
+    context.review.subject = QStringLiteral("CHN");
+    context.review.className.clear();
     EXPECT_FALSE(view.reviewCanStart());
     EXPECT_EQ(dialogs.texts(),
               (QStringList{QStringLiteral("請先選擇覆核科目"), QStringLiteral("請選擇班級")}));

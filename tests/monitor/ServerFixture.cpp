@@ -9,8 +9,8 @@ void ServerFixture::SetUp() {
     context.settings = Settings::defaults(dataDir());
     context.settings.controlPort = 0;
     context.settings.filesPort = 0;
-    context.schoolName = QStringLiteral("市立測試國中");
-    context.schoolCode = QStringLiteral("123456");
+    context.school.name = QStringLiteral("市立測試國中");
+    context.school.code = QStringLiteral("123456");
 }
 
 void ServerFixture::TearDown() {

@@ -150,7 +150,7 @@ class StudentPcConnections : public ServerFixture {};
 
 TEST_F(StudentPcConnections, PeerCloseAppliesTheRuleOfTheCollectionMode) {
     for (const bool testMode : {false, true}) {
-        context.testMode = testMode;
+        context.mode.testMode = testMode;
         startServer();
         TestClient& leaving = connectPc(QStringLiteral("127.0.0.2"));
         TestClient& finished = connectPc(QStringLiteral("127.0.0.3"));

@@ -1,7 +1,10 @@
 #include "shell/CommandLine.h"
 #include "shell/ExitCode.h"
+#include "shell/SubcommandRegistry.h"
 
 #include <QDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -181,4 +184,45 @@ TEST(CommandLine, OpenNameMustBeAnOpenableRegisteredWindow) {
         EXPECT_TRUE(error->contains(name));
         EXPECT_TRUE(error->contains(QStringLiteral("monitor, classes"))) << error->toStdString();
     }
+}
+
+namespace {
+class RecordingSubcommand : public Subcommand {
+public:
+    QString name() const override { return QStringLiteral("backup"); }
+    QStringList usage() const override { return {QStringLiteral("backup FILE  寫入備份")}; }
+    int run(const SubcommandRun&) override { return ExitCode::Normal; }
+};
+} // namespace
+
+TEST(CommandLine, SubcommandsTakeTheArgumentsAfterTheirName) {
+    SubcommandRegistry subcommands;
+    subcommands.add(std::make_unique<RecordingSubcommand>());
+    const QString program = QStringLiteral("score-monitor");
+
+    const CommandLine::Result run = CommandLine::parse(
+        {program, QStringLiteral("--data-dir"), QStringLiteral("/tmp/school"),
+         QStringLiteral("backup"), QStringLiteral("--mode"), QStringLiteral("/tmp/copy.rer")},
+        {}, &subcommands);
+    EXPECT_EQ(run.action, CommandLine::Action::Subcommand);
+    EXPECT_EQ(run.subcommand, QStringLiteral("backup"));
+    EXPECT_EQ(run.dataDir, QStringLiteral("/tmp/school"));
+    EXPECT_EQ(run.subcommandArguments,
+              (QStringList{QStringLiteral("--mode"), QStringLiteral("/tmp/copy.rer")}));
+    EXPECT_TRUE(CommandLine::needsNoDisplay({program, QStringLiteral("backup")}, &subcommands));
+
+    const CommandLine::Result unknown =
+        CommandLine::parse({program, QStringLiteral("restor")}, {}, &subcommands);
+    EXPECT_EQ(unknown.action, CommandLine::Action::Exit);
+    EXPECT_EQ(unknown.exitCode, ExitCode::Refused);
+    EXPECT_TRUE(unknown.error.contains(QStringLiteral("restor")));
+    EXPECT_TRUE(unknown.error.contains(QStringLiteral("backup")));
+
+    const CommandLine::Result mixed = CommandLine::parse(
+        {program, QStringLiteral("--init-db"), QStringLiteral("backup")}, {}, &subcommands);
+    EXPECT_EQ(mixed.exitCode, ExitCode::Refused);
+
+    const CommandLine::Result help =
+        CommandLine::parse({program, QStringLiteral("--help")}, {}, &subcommands);
+    EXPECT_TRUE(help.output.contains(QStringLiteral("backup FILE  寫入備份")));
 }

@@ -33,7 +33,8 @@ struct WorkingValues {
 };
 
 WorkingValues valuesOf(const AppContext& context) {
-    return {context.workMode, context.family, context.subMode, context.collectionCaption};
+    return {context.mode.workMode, context.mode.family, context.mode.subMode,
+            context.mode.collectionCaption};
 }
 
 std::ostream& operator<<(std::ostream& out, const WorkingValues& values) {
@@ -86,8 +87,8 @@ protected:
     }
 
     void setSentinels() {
-        m_context.workMode = m_context.family = m_context.subMode = m_context.collectionCaption =
-            kSentinel;
+        m_context.mode.workMode = m_context.mode.family = m_context.mode.subMode =
+            m_context.mode.collectionCaption = kSentinel;
     }
 
     QStringList openChildren() const {
@@ -388,10 +389,10 @@ TEST_F(MainWindowTest, StartupWindowOpensAsItsMenuWould) {
         m_window->setBackgroundPath(QStringLiteral(SCORE_MONITOR_BACKGROUND));
         m_window->setScreenSizeSource([] { return QSize(1280, 1024); });
         m_window->setStartupWindow(QString::fromLatin1(test.name));
-        m_context.workMode = QStringLiteral("OA_CAI");
+        m_context.mode.workMode = QStringLiteral("OA_CAI");
         m_created.clear();
         showAndStart();
-        EXPECT_EQ(m_context.workMode, test.workMode);
+        EXPECT_EQ(m_context.mode.workMode, test.workMode);
         EXPECT_EQ(m_created.value(QString::fromLatin1(test.name)), 1);
         EXPECT_EQ(openChildren(), QStringList{QString::fromLatin1(test.name)});
     }

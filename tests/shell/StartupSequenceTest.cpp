@@ -94,12 +94,12 @@ TEST_F(StartupSequenceTest, ReadsTheSchoolIdentityUnscrambled) {
         if (!test.name.isEmpty()) {
             EXPECT_NE(test.storedName.toString(), test.name);
         }
-        m_context.schoolName = QStringLiteral("stale");
-        m_context.schoolCode = QStringLiteral("stale");
+        m_context.school.name = QStringLiteral("stale");
+        m_context.school.code = QStringLiteral("stale");
         StartupSequence startup(m_context, m_dialogs);
         ASSERT_EQ(startup.run(dataDir()), ExitCode::Normal);
-        EXPECT_EQ(m_context.schoolName, test.name);
-        EXPECT_EQ(m_context.schoolCode, test.code);
+        EXPECT_EQ(m_context.school.name, test.name);
+        EXPECT_EQ(m_context.school.code, test.code);
         Database::close();
     }
 }

@@ -17,7 +17,7 @@ class Receiving : public ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        context.testMode = true;
+        context.mode.testMode = true;
     }
     void TearDown() override {
         receiver.reset();

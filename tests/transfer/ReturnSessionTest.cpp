@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         TestDatabase::SetUp();
         context.settings = Settings::defaults(dataDir());
-        context.currentSubject = QStringLiteral("CHN");
+        context.collection.subject = QStringLiteral("CHN");
         service = std::make_unique<ReturnService>(context, host);
         // A bare file socket: every accepted connection goes straight to the service.
         QObject::connect(&listener, &QTcpServer::newConnection, [this] {
@@ -135,7 +135,7 @@ TEST_F(ReturnSessionTest, FileSentOneBytePerWriteArrivesExactly) {
 }
 
 TEST_F(ReturnSessionTest, FilesOfEverySizeAndAChineseNameArrive) {
-    context.currentSubject = QStringLiteral("ENG");
+    context.collection.subject = QStringLiteral("ENG");
     auto pc = student();
     const QString name = QStringLiteral("英打測驗.doc");
     const qsizetype sizes[] = {0, 1, 1023, 1024, 2046};

@@ -4,8 +4,8 @@
 #include "monitor/ControlServer.h"
 #include "shell/AppContext.h"
 #include "store/ErrorLog.h"
-#include "StudentListPresenter.h"
 #include "ui/Dialogs.h"
+#include "ui/StudentListPresenter.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -175,7 +175,7 @@ void TeacherCommands::resetClassroom() {
 }
 
 void TeacherCommands::switchCollectionMode(bool testMode) {
-    m_context.testMode = testMode;
+    m_context.mode.testMode = testMode;
     resetClassroom();
     emit collectionModeChanged(testMode);
     try {
@@ -205,8 +205,7 @@ void TeacherCommands::showStatusList(StatusLists::Kind kind) {
         m_dialogs.information(StatusLists::emptyText(kind).join(kCrLf), StatusLists::caption(kind));
         return;
     }
-    m_context.listLines = StatusLists::lines(kind, pcs);
-    m_lists.showStudentList(StatusLists::caption(kind));
+    m_lists.showStudentList(StatusLists::lines(kind, pcs), StatusLists::caption(kind));
 }
 
 bool TeacherCommands::runMenuCommand(const QString& caption) {

@@ -29,5 +29,6 @@ ReturnSession* ReturnService::accept(QTcpSocket* socket) {
 
 QString ReturnService::subjectFolder() const {
     return QDir(m_context.settings.dataDir)
-        .filePath(QStringLiteral("Test/") + transfer::subjectFolderName(m_context.currentSubject));
+        .filePath(QStringLiteral("Test/") +
+                  transfer::subjectFolderName(m_context.collection.subject));
 }

@@ -1,0 +1,151 @@
+#include "Sql.h"
+
+#include "Database.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// Statement texts are few and fixed in practice; the cap only guards against a caller that
+// builds many distinct texts.
+constexpr qsizetype kMaxPrepared = 256;
+
+QHash<QString, QSqlQuery>& prepared() {
+    static QHash<QString, QSqlQuery> queries;
+    return queries;
+}
+
+[[noreturn]] void fail(const QString& statement, const QSqlError& error) {
+    throw SqlError{statement, error.text()};
+}
+
+// The statement, prepared on the shared connection, executed with `values`. The caller reads
+// what it needs and finishes it.
+QSqlQuery& run(const QString& statement, const QVariantList& values) {
+    QHash<QString, QSqlQuery>& queries = prepared();
+    auto found = queries.find(statement);
+    if (found == queries.end()) {
+        if (queries.size() >= kMaxPrepared)
+            queries.clear();
+        QSqlQuery query(Database::connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(statement))
+            fail(statement, query.lastError());
+        found = queries.insert(statement, query);
+    }
+    QSqlQuery& query = *found;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        fail(statement, error);
+    }
+    return query;
+}
+
+QVariantList currentRow(const QSqlQuery& query, int columns) {
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.append(query.value(i));
+    return row;
+}
+
+// Ends the read; a step that failed part-way through the rows is a failed statement.
+void finish(QSqlQuery& query, const QString& statement) {
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid())
+        fail(statement, error);
+}
+} // namespace
+
+SqlRows Sql::rows(const QString& statement, const QVariantList& values) {
+    QSqlQuery& query = run(statement, values);
+    const QSqlRecord record = query.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    QList<QVariantList> rows;
+    while (query.next())
+        rows.append(currentRow(query, record.count()));
+    finish(query, statement);
+    return SqlRows(std::move(columns), std::move(rows));
+}
+
+std::optional<QVariantList> Sql::firstRow(const QString& statement, const QVariantList& values) {
+    QSqlQuery& query = run(statement, values);
+    std::optional<QVariantList> row;
+    if (query.next())
+        row = currentRow(query, query.record().count());
+    finish(query, statement);
+    return row;
+}
+
+QVariant Sql::value(const QString& statement, const QVariantList& values) {
+    const std::optional<QVariantList> row = firstRow(statement, values);
+    return row && !row->isEmpty() ? row->first() : QVariant();
+}
+
+QVariantList Sql::column(const QString& statement, const QVariantList& values) {
+    QSqlQuery& query = run(statement, values);
+    QVariantList result;
+    while (query.next())
+        result.append(query.value(0));
+    finish(query, statement);
+    return result;
+}
+
+void Sql::forEachRow(const QString& statement, const QVariantList& values,
+                     const std::function<void(const QVariantList& row)>& visit) {
+    QSqlQuery& query = run(statement, values);
+    const int columns = query.record().count();
+    try {
+        while (query.next())
+            visit(currentRow(query, columns));
+    } catch (...) {
+        query.finish();
+        throw;
+    }
+    finish(query, statement);
+}
+
+int Sql::exec(const QString& statement, const QVariantList& values) {
+    QSqlQuery& query = run(statement, values);
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
+}
+
+qint64 Sql::insert(const QString& statement, const QVariantList& values) {
+    QSqlQuery& query = run(statement, values);
+    const qint64 rowid = query.lastInsertId().toLongLong();
+    query.finish();
+    return rowid;
+}
+
+void Sql::begin() {
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction())
+        fail(QStringLiteral("BEGIN"), db.lastError());
+}
+
+void Sql::commit() {
+    QSqlDatabase db = Database::connection();
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        fail(QStringLiteral("COMMIT"), error);
+    }
+}
+
+void Sql::rollback() noexcept {
+    Database::connection().rollback();
+}
+
+void Sql::forgetPrepared() {
+    prepared().clear();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "SqlError.h"
+#include "SqlRows.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+// The one way the program runs SQL, on the shared connection. A statement is prepared on its
+// first use and kept prepared for the next; every value is bound by position (`?`), never
+// written into the statement text. A query reads all its rows before it returns, so no read
+// stays open between events and the write-ahead log can always be checkpointed. A statement the
+// database refuses throws SqlError, which carries the statement and the database's message.
+//
+//     const SqlRows rows = Sql::rows(
+//         QStringLiteral("SELECT ClassName FROM ClassTable WHERE Teacher = ? ORDER BY ClassName"),
+//         {teacher});
+//     Sql::transaction([&] { Sql::exec(QStringLiteral("DELETE FROM Temp_Homescore")); });
+class Sql {
+public:
+    static SqlRows rows(const QString& statement, const QVariantList& values = {});
+    // The first row, nullopt when there is none.
+    static std::optional<QVariantList> firstRow(const QString& statement,
+                                                const QVariantList& values = {});
+    // The first column of the first row; an invalid QVariant when there is no row.
+    static QVariant value(const QString& statement, const QVariantList& values = {});
+    // The first column of every row.
+    static QVariantList column(const QString& statement, const QVariantList& values = {});
+    // Hands every row to `visit` in turn without keeping them all, for long reads such as exports.
+    // The read has ended when this returns (or throws).
+    static void forEachRow(const QString& statement, const QVariantList& values,
+                           const std::function<void(const QVariantList& row)>& visit);
+    // Runs a statement that changes rows; returns how many it changed.
+    static int exec(const QString& statement, const QVariantList& values = {});
+    // Runs an INSERT and returns the new row's rowid.
+    static qint64 insert(const QString& statement, const QVariantList& values = {});
+
+    // Runs `work` in one transaction: all of it is kept, or, when it throws, none of it.
+    template <typename Work> static void transaction(Work&& work) {
+        begin();
+        try {
+            work();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
+    static void begin();
+    // A commit that fails is rolled back before SqlError is thrown.
+    static void commit();
+    static void rollback() noexcept;
+
+    // Drops the kept statements; called before the shared connection closes.
+    static void forgetPrepared();
+};

@@ -1,0 +1,106 @@
+#include "store/Sql.h"
+#include "store/Database.h"
+#include "TestDatabase.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+class SqlTest : public TestDatabase {};
+
+TEST_F(SqlTest, ValuesAreBoundAndRowsComeBackByColumnName) {
+    Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName, Teacher) VALUES (?, ?)"),
+              {QStringLiteral("資一甲'); DROP TABLE RemotClassTable; --"), QStringLiteral("王")});
+    Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName, Teacher) VALUES (?, ?)"),
+              {QStringLiteral("資一乙"), QStringLiteral("王")});
+    const SqlRows rows = Sql::rows(
+        QStringLiteral(
+            "SELECT ClassName, Teacher FROM RemotClassTable WHERE Teacher = ? ORDER BY rowid"),
+        {QStringLiteral("王")});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.value(0, QStringLiteral("classname")).toString(),
+              QStringLiteral("資一甲'); DROP TABLE RemotClassTable; --"));
+    EXPECT_EQ(rows.value(1, 0).toString(), QStringLiteral("資一乙"));
+    EXPECT_FALSE(rows.value(0, QStringLiteral("NoSuchColumn")).isValid());
+    EXPECT_EQ(
+        Sql::column(QStringLiteral("SELECT ClassName FROM RemotClassTable ORDER BY rowid")).size(),
+        2);
+    EXPECT_EQ(Sql::value(QStringLiteral("SELECT count(*) FROM RemotClassTable")).toInt(), 2);
+}
+
+TEST_F(SqlTest, NoRowIsNotAFailureAndAFailureIsNotNoRow) {
+    EXPECT_FALSE(
+        Sql::firstRow(QStringLiteral("SELECT ClassName FROM RemotClassTable")).has_value());
+    EXPECT_FALSE(Sql::value(QStringLiteral("SELECT ClassName FROM RemotClassTable")).isValid());
+
+    const QString broken = QStringLiteral("SELECT ClassName FROM NoSuchTable");
+    try {
+        Sql::rows(broken);
+        FAIL() << "a statement on a missing table must throw";
+    } catch (const SqlError& error) {
+        EXPECT_EQ(error.statement, broken);
+        EXPECT_TRUE(error.message.contains(QStringLiteral("NoSuchTable")))
+            << error.text().toStdString();
+        EXPECT_TRUE(error.text().startsWith(broken + QStringLiteral("：")));
+    }
+    EXPECT_THROW(
+        Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (NoSuchColumn) VALUES (?)"), {1}),
+        SqlError);
+}
+
+TEST_F(SqlTest, TransactionKeepsAllOrNothing) {
+    Sql::transaction([] {
+        Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES ('一')"));
+        Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES ('二')"));
+    });
+    EXPECT_THROW(Sql::transaction([] {
+                     Sql::exec(
+                         QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES ('三')"));
+                     Sql::exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
+                 }),
+                 SqlError);
+    EXPECT_EQ(Sql::column(QStringLiteral("SELECT ClassName FROM RemotClassTable ORDER BY rowid")),
+              (QVariantList{QStringLiteral("一"), QStringLiteral("二")}));
+}
+
+TEST_F(SqlTest, ARowVisitorThatThrowsEndsTheRead) {
+    for (int i = 0; i < 5; ++i)
+        Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES (?)"), {i});
+    int seen = 0;
+    EXPECT_THROW(
+        Sql::forEachRow(QStringLiteral("SELECT ClassName FROM RemotClassTable"), {},
+                        [&](const QVariantList&) {
+                            if (++seen == 2)
+                                throw SqlError{QStringLiteral("visit"), QStringLiteral("x")};
+                        }),
+        SqlError);
+    EXPECT_EQ(seen, 2);
+    // The read has ended, so a writer can take the database.
+    Sql::transaction([] { Sql::exec(QStringLiteral("DELETE FROM RemotClassTable")); });
+    EXPECT_EQ(Sql::value(QStringLiteral("SELECT count(*) FROM RemotClassTable")).toInt(), 0);
+}
+
+// A query left open would hold a read snapshot, and the write-ahead log could never be copied back
+// into the database file: it would grow for as long as the console runs.
+TEST_F(SqlTest, NoReadStaysOpenSoCheckpointsComplete) {
+    Sql::transaction([] {
+        for (int i = 0; i < 600; ++i)
+            Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES (?)"), {i});
+    });
+    EXPECT_EQ(Sql::rows(QStringLiteral("SELECT * FROM RemotClassTable")).size(), 600);
+    EXPECT_TRUE(Sql::firstRow(QStringLiteral("SELECT * FROM RemotClassTable")).has_value());
+    Sql::exec(QStringLiteral("UPDATE RemotClassTable SET Teacher = 'x'"));
+
+    {
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("checkpointer"));
+        other.setDatabaseName(Database::filePath(dataDir()));
+        ASSERT_TRUE(other.open());
+        QSqlQuery checkpoint(other);
+        ASSERT_TRUE(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        ASSERT_TRUE(checkpoint.next());
+        EXPECT_EQ(checkpoint.value(0).toInt(), 0) << "the checkpoint was blocked by an open read";
+        checkpoint.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("checkpointer"));
+}
