@@ -1,6 +1,6 @@
 #include "CollectionAskDialog.h"
 
-#include "classes/TypingSubjects.h"
+#include "shell/TypingSubjects.h"
 #include "shell/WindowRegistry.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "CollectionSetup.h"
 
-#include "classes/TypingSubjects.h"
+#include "shell/TypingSubjects.h"
 #include "shell/AppContext.h"
 #include "ui/Dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "ResultFolders.h"
 
-#include "classes/TypingSubjects.h"
+#include "shell/TypingSubjects.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "monitor/transfer/ReturnFramer.h"
 #include "monitor/transfer/ReturnNames.h"
+#include "shell/TypingSubjects.h"
 
 #include <QList>
 
@@ -130,9 +131,10 @@ TEST(ReturnNamesTest, OnlyPlainSingleComponentsAreSafe) {
 }
 
 TEST(ReturnNamesTest, SubjectFolders) {
-    EXPECT_EQ(transfer::subjectFolderName("CHN"), "CTest");
-    EXPECT_EQ(transfer::subjectFolderName("eng"), "ETest");
-    EXPECT_EQ(transfer::subjectFolderName("NUM"), "NTest");
-    EXPECT_EQ(transfer::subjectFolderName("JPN"), "JTest");
-    EXPECT_EQ(transfer::subjectFolderName(""), "CTest");
+    EXPECT_EQ(TypingSubjects::returnFolderOf("CHN"), "CTest");
+    EXPECT_EQ(TypingSubjects::returnFolderOf("eng"), "ETest");
+    EXPECT_EQ(TypingSubjects::returnFolderOf("NUM"), "NTest");
+    EXPECT_EQ(TypingSubjects::returnFolderOf(" jpn"), "JTest");
+    EXPECT_EQ(TypingSubjects::returnFolderOf(""), "CTest");
+    EXPECT_EQ(TypingSubjects::returnFolderOf("XYZ"), "CTest");
 }

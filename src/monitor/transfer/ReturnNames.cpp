@@ -35,17 +35,6 @@ bool isSafeReturnName(const QString& name, QString* why) {
     return true;
 }
 
-QString subjectFolderName(const QString& subject) {
-    const QString code = subject.trimmed().toUpper();
-    if (code == QLatin1String("ENG"))
-        return QStringLiteral("ETest");
-    if (code == QLatin1String("NUM"))
-        return QStringLiteral("NTest");
-    if (code == QLatin1String("JPN"))
-        return QStringLiteral("JTest");
-    return QStringLiteral("CTest");
-}
-
 namespace {
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');

@@ -11,10 +11,6 @@ constexpr int kMaxNameBytes = 200;
 // True when the name is safe to use as one path component; otherwise `why` says what is wrong.
 bool isSafeReturnName(const QString& name, QString* why);
 
-// The return folder of a subject: "CTest" (Chinese, also any unknown subject), "ETest",
-// "NTest" or "JTest".
-QString subjectFolderName(const QString& subject);
-
 // Where the files named with `subFolder` (already checked safe) land under `subjectFolder`.
 // The collection setup prepares one folder per session and inside it one per seat, named
 // session + two-digit seat ("01/0105"): a seat name whose session folder exists goes into it.

@@ -4,6 +4,7 @@
 #include "ReturnSession.h"
 
 #include "shell/AppContext.h"
+#include "shell/TypingSubjects.h"
 #include "store/TextCodec.h"
 
 #include <QDir>
@@ -30,5 +31,5 @@ ReturnSession* ReturnService::accept(QTcpSocket* socket) {
 QString ReturnService::subjectFolder() const {
     return QDir(m_context.settings.dataDir)
         .filePath(QStringLiteral("Test/") +
-                  transfer::subjectFolderName(m_context.collection.subject));
+                  TypingSubjects::returnFolderOf(m_context.collection.subject));
 }

@@ -1,4 +1,4 @@
-#include "TypingSubjects.h"
+#include "shell/TypingSubjects.h"
 
 namespace {
 const QString kChinese = QStringLiteral("CHN");
@@ -24,6 +24,11 @@ QString TypingSubjects::folderOf(const QString& code) {
             return option.folder;
     }
     return {};
+}
+
+QString TypingSubjects::returnFolderOf(const QString& code) {
+    const QString folder = folderOf(code.trimmed().toUpper());
+    return folder.isEmpty() ? folderOf(kChinese) : folder;
 }
 
 QString TypingSubjects::condition(const QString& code) {

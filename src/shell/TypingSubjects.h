@@ -22,6 +22,9 @@ public:
     static QString codeAt(int index);
     // The result folder of a code; empty for an empty or unknown code.
     static QString folderOf(const QString& code);
+    // Where returned result files of a subject go: its folder, compared without regard to case;
+    // "CTest" for an empty or unknown code (such a score counts as Chinese).
+    static QString returnFolderOf(const QString& code);
 
     // A condition for a WHERE clause, with its values to bind in `values()`; empty for an empty
     // code. Chinese is every row whose Keyin is set and not one of the other three, as in the
