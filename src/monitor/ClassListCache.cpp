@@ -1,11 +1,10 @@
 #include "ClassListCache.h"
 
-#include "PreparedStatements.h"
 #include "shell/AppContext.h"
+#include "store/RelaxedSync.h"
+#include "store/Sql.h"
 
 #include <QStringList>
-
-ClassListCache::ClassListCache(PreparedStatements& statements) : m_statements(statements) {}
 
 QString ClassListCache::text(const QString& user) {
     // An empty list is looked up again at the next login: classes may have been added since.
@@ -14,12 +13,12 @@ QString ClassListCache::text(const QString& user) {
     const QString offered = QStringLiteral("是");
     const QVariantList names =
         user == AppContext::administrator()
-            ? m_statements.column(QStringLiteral("SELECT ClassName FROM RemotClassTable WHERE "
-                                                 "IsVisable = ? ORDER BY rowid"),
-                                  {offered})
-            : m_statements.column(QStringLiteral("SELECT ClassName FROM RemotClassTable WHERE "
-                                                 "IsVisable = ? AND Teacher = ? ORDER BY rowid"),
-                                  {offered, user});
+            ? Sql::column(QStringLiteral("SELECT ClassName FROM RemotClassTable WHERE "
+                                         "IsVisable = ? ORDER BY rowid"),
+                          {offered})
+            : Sql::column(QStringLiteral("SELECT ClassName FROM RemotClassTable WHERE "
+                                         "IsVisable = ? AND Teacher = ? ORDER BY rowid"),
+                          {offered, user});
     QStringList list;
     for (const QVariant& name : names)
         list << name.toString();

@@ -22,6 +22,9 @@ CommandOutcome ControlCommands::handle(const QString& ip, const QString& text) {
     } catch (const ProtocolFailure& failure) {
         outcome = CommandOutcome{};
         outcome.failure = failure;
+    } catch (const SqlError& error) {
+        outcome = CommandOutcome{};
+        outcome.failure = ProtocolFailure::statement(error);
     }
     return outcome;
 }

@@ -25,10 +25,9 @@ void raiseOpenFileLimit() {
 
 ControlServer::ControlServer(AppContext& context, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_context(context), m_dialogs(dialogs), m_log(context.settings.dataDir),
-      m_codec(std::make_shared<TextCodec>(context.settings.encoding)), m_pcs(m_statements),
-      m_students(m_statements), m_classes(m_statements), m_scores(context, m_statements, m_pcs),
-      m_commands(context, m_pcs, m_scores, m_students, m_classes), m_returns(context, *this),
-      m_files(m_log, m_returns) {
+      m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
+      m_scores(context.mode, m_pcs), m_commands(context, m_pcs, m_scores, m_students, m_classes),
+      m_returns(context, *this), m_files(m_log, m_returns) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &ControlServer::acceptPending);
@@ -57,8 +56,8 @@ bool ControlServer::start() {
     m_started = true;
     try {
         m_pcs.clear();
-    } catch (const ProtocolFailure& failure) {
-        m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),
+    } catch (const SqlError& error) {
+        m_log.write(QStringLiteral("Wsk1_Error_Error"), error.text(), QStringLiteral("0"),
                     kNoRemark);
     }
     emit pcTableChanged();
@@ -150,8 +149,8 @@ QString ControlServer::pendingText(int index) const {
 void ControlServer::markFilesReceived(const QString& ip) {
     try {
         m_pcs.setFileSended(ip);
-    } catch (const ProtocolFailure& failure) {
-        m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),
+    } catch (const SqlError& error) {
+        m_log.write(QStringLiteral("Wsk1_Error_Error"), error.text(), QStringLiteral("0"),
                     kNoRemark);
     }
     emit pcTableChanged();
@@ -168,8 +167,8 @@ bool ControlServer::registerStudent(const QStringList& fields, const QString& ip
     }
     try {
         m_students.registerStudent(fields);
-    } catch (const ProtocolFailure& failure) {
-        *error = failure.reason;
+    } catch (const SqlError& failure) {
+        *error = failure.text();
         return false;
     }
     return true;
@@ -178,8 +177,8 @@ bool ControlServer::registerStudent(const QStringList& fields, const QString& ip
 void ControlServer::resetConnections() {
     try {
         m_pcs.clear();
-    } catch (const ProtocolFailure& failure) {
-        m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),
+    } catch (const SqlError& error) {
+        m_log.write(QStringLiteral("Wsk1_Error_Error"), error.text(), QStringLiteral("0"),
                     kNoRemark);
     }
     for (ControlConnection* element : std::as_const(m_elements)) {
@@ -203,7 +202,7 @@ StatusCounters ControlServer::counters() {
         const StudentPcTable::Counts counts = m_pcs.counts();
         counters.listed = counts.rows;
         counters.handedIn = counts.handedIn;
-    } catch (const ProtocolFailure&) {
+    } catch (const SqlError&) {
         // The counters show what is known; the next tick tries again.
     }
     counters.testRoster = m_testRoster;
@@ -347,8 +346,8 @@ void ControlServer::endElement(ControlConnection* element, bool pcGone) {
         try {
             if (m_pcs.disconnect(ip, m_context.mode.testMode))
                 emit pcTableChanged();
-        } catch (const ProtocolFailure& failure) {
-            m_log.write(QStringLiteral("Wsk1_Error_Error"), failure.reason, QStringLiteral("0"),
+        } catch (const SqlError& error) {
+            m_log.write(QStringLiteral("Wsk1_Error_Error"), error.text(), QStringLiteral("0"),
                         kNoRemark);
         }
     }

@@ -5,7 +5,6 @@
 #include "FileTransferServer.h"
 #include "monitor/transfer/ReturnHost.h"
 #include "monitor/transfer/ReturnService.h"
-#include "PreparedStatements.h"
 #include "ScoreFiling.h"
 #include "SocketElements.h"
 #include "StatusCounters.h"
@@ -130,7 +129,6 @@ private:
     Dialogs& m_dialogs;
     ErrorLog m_log;
     std::shared_ptr<const TextCodec> m_codec;
-    PreparedStatements m_statements;
     StudentPcTable m_pcs;
     StudentRegister m_students;
     ClassListCache m_classes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SqlError.h"
+
 #include <QString>
 
 // Why a message from a student PC could not be handled. Thrown inside the server logic and caught
@@ -14,6 +16,10 @@ struct ProtocolFailure {
         StatementFailed = 4, // the database refused a statement
         BufferOverflow = 5,  // bytes piled up past the cap without forming a message
     };
+
+    static ProtocolFailure statement(const SqlError& error) {
+        return {StatementFailed, error.text()};
+    }
 
     Code code;
     QString reason;

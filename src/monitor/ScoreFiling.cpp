@@ -1,9 +1,10 @@
 #include "ScoreFiling.h"
 
 #include "ControlMessage.h"
-#include "PreparedStatements.h"
 #include "ProtocolFailure.h"
-#include "shell/AppContext.h"
+#include "shell/WorkMode.h"
+#include "store/RelaxedSync.h"
+#include "store/Sql.h"
 #include "StudentPcTable.h"
 
 #include <QDateTime>
@@ -174,16 +175,16 @@ bool kindIs(const QString& kind, const char* expected) {
 // The layout of the collection now running, when the record's kind belongs to it. Typing
 // records follow the console's collection flag whatever their label says; the
 // ClientReadytoSendScore handshake keeps practice and test apart.
-const Layout* layoutFor(const AppContext& context, const QString& kind) {
-    if (context.mode.workMode == kTypingMode) {
+const Layout* layoutFor(const WorkMode& mode, const QString& kind) {
+    if (mode.workMode == kTypingMode) {
         if (!kindIs(kind, "TrainScore") && !kindIs(kind, "TestScore"))
             return nullptr;
-        return context.mode.testMode ? &kTypingTest : &kTypingPractice;
+        return mode.testMode ? &kTypingTest : &kTypingPractice;
     }
-    if (context.mode.workMode == kOaMode) {
-        if (context.mode.subMode == QLatin1String("OA_Train") && kindIs(kind, "TrainScore"))
+    if (mode.workMode == kOaMode) {
+        if (mode.subMode == QLatin1String("OA_Train") && kindIs(kind, "TrainScore"))
             return &kOaPractice;
-        if (context.mode.subMode == QLatin1String("OA_Test") && kindIs(kind, "NetWorkScore"))
+        if (mode.subMode == QLatin1String("OA_Test") && kindIs(kind, "NetWorkScore"))
             return &kOaTest;
     }
     return nullptr;
@@ -206,9 +207,7 @@ QVariant valueOf(const Column& column, const QStringList& fields, const QString&
 }
 } // namespace
 
-ScoreFiling::ScoreFiling(const AppContext& context, PreparedStatements& statements,
-                         StudentPcTable& pcs)
-    : m_context(context), m_statements(statements), m_pcs(pcs) {}
+ScoreFiling::ScoreFiling(const WorkMode& mode, StudentPcTable& pcs) : m_mode(mode), m_pcs(pcs) {}
 
 QString ScoreFiling::refusal(const QString& workMode) {
     if (workMode == kOaMode)
@@ -229,16 +228,16 @@ bool ScoreFiling::Record::marksPc() const {
 std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const QString& record,
                                                       QString* refused) const {
     const QStringList fields = record.split(QLatin1Char('|'));
-    if (fields[0] != m_context.mode.workMode) {
-        *refused = refusal(m_context.mode.workMode);
+    if (fields[0] != m_mode.workMode) {
+        *refused = refusal(m_mode.workMode);
         return std::nullopt;
     }
     if (fields.size() < 2)
         throw ProtocolFailure{ProtocolFailure::TooFewFields,
                               QStringLiteral("成績資料只有 %1 個欄位").arg(fields.size())};
-    const Layout* layout = layoutFor(m_context, fields[1]);
+    const Layout* layout = layoutFor(m_mode, fields[1]);
     if (!layout) {
-        *refused = refusal(m_context.mode.workMode);
+        *refused = refusal(m_mode.workMode);
         return std::nullopt;
     }
     if (fields.size() < layout->fieldCount)
@@ -273,8 +272,8 @@ std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const Q
 
 void ScoreFiling::write(const Record& record) {
     const Layout& layout = *record.layout;
-    if (m_statements.exec(layout.updateStatement(), record.columnValues + record.keyValues) == 0)
-        m_statements.exec(layout.insertStatement(), record.columnValues);
+    if (Sql::exec(layout.updateStatement(), record.columnValues + record.keyValues) == 0)
+        Sql::exec(layout.insertStatement(), record.columnValues);
     if (layout.typing && layout.test)
         m_pcs.markTestScore(record.ip, record.markScore, record.markErr, record.testNum, record.id,
                             record.tno);
@@ -285,23 +284,24 @@ void ScoreFiling::write(const Record& record) {
 QList<std::optional<ProtocolFailure>> ScoreFiling::store(const QList<Record>& records) {
     QList<std::optional<ProtocolFailure>> results;
     try {
-        m_statements.begin();
+        Sql::begin();
         for (const Record& record : records) {
-            m_statements.exec(QStringLiteral("SAVEPOINT score_record"));
+            Sql::exec(QStringLiteral("SAVEPOINT score_record"));
             try {
                 write(record);
                 results << std::nullopt;
-            } catch (const ProtocolFailure& failure) {
+            } catch (const SqlError& error) {
                 // Undo this record only; the others of the transaction stay.
-                m_statements.exec(QStringLiteral("ROLLBACK TO score_record"));
-                results << failure;
+                Sql::exec(QStringLiteral("ROLLBACK TO score_record"));
+                results << ProtocolFailure::statement(error);
             }
-            m_statements.exec(QStringLiteral("RELEASE score_record"));
+            Sql::exec(QStringLiteral("RELEASE score_record"));
         }
-        m_statements.commit();
-    } catch (const ProtocolFailure& failure) {
+        Sql::commit();
+    } catch (const SqlError& error) {
         // The transaction itself broke: nothing of it is kept.
-        m_statements.rollback();
+        const ProtocolFailure failure = ProtocolFailure::statement(error);
+        Sql::rollback();
         results.resize(records.size());
         for (std::optional<ProtocolFailure>& result : results)
             result = failure;

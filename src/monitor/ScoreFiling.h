@@ -8,8 +8,7 @@
 
 #include <optional>
 
-class AppContext;
-class PreparedStatements;
+struct WorkMode;
 class StudentPcTable;
 
 // Files the score records of ScoreSendFromClient into the collection table of the running
@@ -45,7 +44,7 @@ public:
         QString tno;
     };
 
-    ScoreFiling(const AppContext& context, PreparedStatements& statements, StudentPcTable& pcs);
+    ScoreFiling(const WorkMode& mode, StudentPcTable& pcs);
 
     static QString receivedReply() { return QStringLiteral("[ServerReciviedScore] 已收到成績"); }
     // The refusal for a record the console does not collect now, by the console's work mode.
@@ -63,7 +62,6 @@ public:
 private:
     void write(const Record& record);
 
-    const AppContext& m_context;
-    PreparedStatements& m_statements;
+    const WorkMode& m_mode;
     StudentPcTable& m_pcs;
 };

@@ -1,7 +1,8 @@
 #include "StudentPcTable.h"
 
 #include "ControlMessage.h"
-#include "PreparedStatements.h"
+#include "store/RelaxedSync.h"
+#include "store/Sql.h"
 
 namespace {
 // StuName of a row whose PC is connected but nobody has logged in: three ideographic spaces.
@@ -9,11 +10,9 @@ const QString kBlankName = QStringLiteral("　　　");
 const QString kNotLoggedInMemo = QStringLiteral("學生尚未登入身份");
 } // namespace
 
-StudentPcTable::StudentPcTable(PreparedStatements& statements) : m_statements(statements) {}
-
 void StudentPcTable::clear() {
-    PreparedStatements::RelaxedSync relaxed(m_statements);
-    m_statements.exec(QStringLiteral("DELETE FROM Survora"));
+    RelaxedSync relaxed;
+    Sql::exec(QStringLiteral("DELETE FROM Survora"));
 }
 
 bool StudentPcTable::registerPc(const QString& ip, const QStringList& fields) {
@@ -23,13 +22,13 @@ bool StudentPcTable::registerPc(const QString& ip, const QStringList& fields) {
     const QString& stuName = fields[4];
     const bool loggedIn = stuName != notLoggedInName();
 
-    const QVariantList row =
-        m_statements.firstRow(QStringLiteral("SELECT score FROM Survora WHERE IP_ADD = ?"), {ip});
-    PreparedStatements::RelaxedSync relaxed(m_statements);
+    const std::optional<QVariantList> row =
+        Sql::firstRow(QStringLiteral("SELECT score FROM Survora WHERE IP_ADD = ?"), {ip});
+    RelaxedSync relaxed;
 
-    if (!row.isEmpty() && !loggedIn) {
+    if (row && !loggedIn) {
         // Nobody at the PC now: blank the student, keep a finished test's module.
-        return m_statements.exec(
+        return Sql::exec(
                    QStringLiteral(
                        "UPDATE Survora SET StuName = ?, ClassNum = 0, memos = ?, IsLinking = 1, "
                        "NowModule = CASE WHEN NowModule <> ? THEN ? ELSE NowModule END "
@@ -39,8 +38,8 @@ bool StudentPcTable::registerPc(const QString& ip, const QStringList& fields) {
 
     const int classNum = qRound(ControlMessage::number(fields[5], QStringLiteral("ClassNum")));
     const bool disableZy = ControlMessage::truth(fields[1], QStringLiteral("DisableZY"));
-    if (row.isEmpty()) {
-        return m_statements.exec(
+    if (!row) {
+        return Sql::exec(
                    QStringLiteral("INSERT INTO Survora (Selected, StuName, ClassNum, "
                                   "LocalHostName, IP_ADD, DisableZY, IsLinking, SubtractScore, "
                                   "NowModule, memos) VALUES (0, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
@@ -48,39 +47,36 @@ bool StudentPcTable::registerPc(const QString& ip, const QStringList& fields) {
                     loggedIn ? QStringLiteral(" ") : kNotLoggedInMemo}) > 0;
     }
     const QVariantList values{stuName, classNum, hostName, subtractScore, disableZy, nowModule, ip};
-    if (row[0].isNull()) {
-        return m_statements.exec(
-                   QStringLiteral("UPDATE Survora SET StuName = ?, ClassNum = ?, memos = '', "
-                                  "LocalHostName = ?, SubtractScore = ?, DisableZY = ?, "
-                                  "IsLinking = 1, NowModule = ? WHERE IP_ADD = ?"),
-                   values) > 0;
+    if (row->first().isNull()) {
+        return Sql::exec(QStringLiteral("UPDATE Survora SET StuName = ?, ClassNum = ?, memos = '', "
+                                        "LocalHostName = ?, SubtractScore = ?, DisableZY = ?, "
+                                        "IsLinking = 1, NowModule = ? WHERE IP_ADD = ?"),
+                         values) > 0;
     }
     // A new login on a PC whose previous user handed in: clear the hand-in marks.
-    return m_statements.exec(
-               QStringLiteral("UPDATE Survora SET StuName = ?, score = 0, TestNum = '', "
-                              "FileSended = 0, Err = 0, ClassNum = ?, memos = '', "
-                              "LocalHostName = ?, SubtractScore = ?, DisableZY = ?, "
-                              "IsLinking = 1, NowModule = ? WHERE IP_ADD = ?"),
-               values) > 0;
+    return Sql::exec(QStringLiteral("UPDATE Survora SET StuName = ?, score = 0, TestNum = '', "
+                                    "FileSended = 0, Err = 0, ClassNum = ?, memos = '', "
+                                    "LocalHostName = ?, SubtractScore = ?, DisableZY = ?, "
+                                    "IsLinking = 1, NowModule = ? WHERE IP_ADD = ?"),
+                     values) > 0;
 }
 
 bool StudentPcTable::disconnect(const QString& ip, bool testMode) {
-    PreparedStatements::RelaxedSync relaxed(m_statements);
+    RelaxedSync relaxed;
     int changed = 0;
     if (testMode) {
-        changed += m_statements.exec(
-            QStringLiteral("DELETE FROM Survora WHERE IP_ADD = ? AND "
-                           "coalesce(NowModule, '') <> ? AND coalesce(memos, '') <> ?"),
-            {ip, finishedModule(), handedInMemo()});
-        changed += m_statements.exec(
-            QStringLiteral("UPDATE Survora SET IsLinking = 0 WHERE IP_ADD = ? AND "
-                           "(NowModule = ? OR memos = ?)"),
-            {ip, finishedModule(), handedInMemo()});
+        changed +=
+            Sql::exec(QStringLiteral("DELETE FROM Survora WHERE IP_ADD = ? AND "
+                                     "coalesce(NowModule, '') <> ? AND coalesce(memos, '') <> ?"),
+                      {ip, finishedModule(), handedInMemo()});
+        changed += Sql::exec(QStringLiteral("UPDATE Survora SET IsLinking = 0 WHERE IP_ADD = ? AND "
+                                            "(NowModule = ? OR memos = ?)"),
+                             {ip, finishedModule(), handedInMemo()});
     } else {
-        changed += m_statements.exec(
+        changed += Sql::exec(
             QStringLiteral("DELETE FROM Survora WHERE IP_ADD = ? AND coalesce(memos, '') <> ?"),
             {ip, handedInMemo()});
-        changed += m_statements.exec(
+        changed += Sql::exec(
             QStringLiteral("UPDATE Survora SET IsLinking = 0 WHERE IP_ADD = ? AND memos = ?"),
             {ip, handedInMemo()});
     }
@@ -88,60 +84,58 @@ bool StudentPcTable::disconnect(const QString& ip, bool testMode) {
 }
 
 bool StudentPcTable::contains(const QString& ip) {
-    return !m_statements
-                .firstRow(QStringLiteral("SELECT 1 FROM Survora WHERE IP_ADD = ? LIMIT 1"), {ip})
-                .isEmpty();
+    return Sql::firstRow(QStringLiteral("SELECT 1 FROM Survora WHERE IP_ADD = ? LIMIT 1"), {ip})
+        .has_value();
 }
 
 bool StudentPcTable::updateState(const QString& ip, const QString& testNum,
                                  const QString& nowModule) {
-    PreparedStatements::RelaxedSync relaxed(m_statements);
-    return m_statements.exec(
+    RelaxedSync relaxed;
+    return Sql::exec(
                QStringLiteral("UPDATE Survora SET TestNum = ?, NowModule = ? WHERE IP_ADD = ?"),
                {testNum, nowModule, ip}) > 0;
 }
 
 bool StudentPcTable::setFileSended(const QString& ip) {
-    PreparedStatements::RelaxedSync relaxed(m_statements);
-    return m_statements.exec(QStringLiteral("UPDATE Survora SET FileSended = 1 WHERE IP_ADD = ?"),
-                             {ip}) > 0;
+    RelaxedSync relaxed;
+    return Sql::exec(QStringLiteral("UPDATE Survora SET FileSended = 1 WHERE IP_ADD = ?"), {ip}) >
+           0;
 }
 
 bool StudentPcTable::setMemo(const QString& ip, const QString& memo) {
-    PreparedStatements::RelaxedSync relaxed(m_statements);
-    return m_statements.exec(QStringLiteral("UPDATE Survora SET memos = ? WHERE IP_ADD = ?"),
-                             {memo, ip}) > 0;
+    RelaxedSync relaxed;
+    return Sql::exec(QStringLiteral("UPDATE Survora SET memos = ? WHERE IP_ADD = ?"), {memo, ip}) >
+           0;
 }
 
 bool StudentPcTable::setDisableZy(const QString& ip, bool disabled) {
-    PreparedStatements::RelaxedSync relaxed(m_statements);
-    const int changed = m_statements.exec(
+    RelaxedSync relaxed;
+    const int changed = Sql::exec(
         QStringLiteral("UPDATE Survora SET DisableZY = ? WHERE IP_ADD = ?"), {disabled, ip});
-    return changed + m_statements.exec(QStringLiteral("UPDATE Survora SET Selected = 0")) > 0;
+    return changed + Sql::exec(QStringLiteral("UPDATE Survora SET Selected = 0")) > 0;
 }
 
 bool StudentPcTable::setSubtractScore(const QString& ip, const QString& value) {
-    PreparedStatements::RelaxedSync relaxed(m_statements);
-    const int changed = m_statements.exec(
+    RelaxedSync relaxed;
+    const int changed = Sql::exec(
         QStringLiteral("UPDATE Survora SET SubtractScore = ? WHERE IP_ADD = ?"), {value, ip});
-    return changed + m_statements.exec(QStringLiteral("UPDATE Survora SET Selected = 0")) > 0;
+    return changed + Sql::exec(QStringLiteral("UPDATE Survora SET Selected = 0")) > 0;
 }
 
 void StudentPcTable::markPracticeScore(const QString& ip, double score, double err) {
-    m_statements.exec(
-        QStringLiteral("UPDATE Survora SET score = ?, Err = ?, memos = ? WHERE IP_ADD = ?"),
-        {score, err, handedInMemo(), ip});
+    Sql::exec(QStringLiteral("UPDATE Survora SET score = ?, Err = ?, memos = ? WHERE IP_ADD = ?"),
+              {score, err, handedInMemo(), ip});
 }
 
 void StudentPcTable::markTestScore(const QString& ip, double score, double err,
                                    const QString& testNum, const QString& id, const QString& tno) {
-    m_statements.exec(QStringLiteral("UPDATE Survora SET score = ?, TestNum = ?, Err = ?, "
-                                     "memos = ?, ID = ?, Tno = ? WHERE IP_ADD = ?"),
-                      {score, testNum, err, handedInMemo(), id, tno, ip});
+    Sql::exec(QStringLiteral("UPDATE Survora SET score = ?, TestNum = ?, Err = ?, "
+                             "memos = ?, ID = ?, Tno = ? WHERE IP_ADD = ?"),
+              {score, testNum, err, handedInMemo(), id, tno, ip});
 }
 
 StudentPcTable::Counts StudentPcTable::counts() {
-    const QVariantList row =
-        m_statements.firstRow(QStringLiteral("SELECT count(*), count(score) FROM Survora"));
-    return row.size() == 2 ? Counts{row[0].toInt(), row[1].toInt()} : Counts{};
+    const std::optional<QVariantList> row =
+        Sql::firstRow(QStringLiteral("SELECT count(*), count(score) FROM Survora"));
+    return row ? Counts{row->at(0).toInt(), row->at(1).toInt()} : Counts{};
 }

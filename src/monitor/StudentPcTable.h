@@ -3,15 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-class PreparedStatements;
-
 // The table of student PCs (`Survora`): one row per PC, keyed by its IP address. Written by the
 // control-protocol handlers, shown live by the monitoring window. Statements that fail throw
-// ProtocolFailure. Every write reports whether a row changed, so the window re-queries only then.
+// SqlError. Every write reports whether a row changed, so the window re-queries only then.
 class StudentPcTable {
 public:
-    explicit StudentPcTable(PreparedStatements& statements);
-
     // The name a client sends while nobody has logged in at that PC.
     static QString notLoggedInName() { return QStringLiteral("尚未登入"); }
     static QString handedInMemo() { return QStringLiteral("手動繳交完成"); }
@@ -46,5 +42,4 @@ public:
     Counts counts();
 
 private:
-    PreparedStatements& m_statements;
 };

@@ -283,21 +283,16 @@ class ScoreBatch : public TestDatabase {
 protected:
     void TearDown() override {
         filing.reset();
-        pcs.reset();
-        statements.reset();
         TestDatabase::TearDown();
     }
 
     void SetUp() override {
         TestDatabase::SetUp();
-        statements = std::make_unique<PreparedStatements>();
-        pcs = std::make_unique<StudentPcTable>(*statements);
-        filing = std::make_unique<ScoreFiling>(context, *statements, *pcs);
+        filing = std::make_unique<ScoreFiling>(context.mode, pcs);
     }
 
     AppContext context;
-    std::unique_ptr<PreparedStatements> statements;
-    std::unique_ptr<StudentPcTable> pcs;
+    StudentPcTable pcs;
     std::unique_ptr<ScoreFiling> filing;
 };
 

@@ -1,5 +1,4 @@
 #include "monitor/StudentPcTable.h"
-#include "monitor/PreparedStatements.h"
 #include "monitor/StatusCounters.h"
 #include "ServerFixture.h"
 
@@ -17,17 +16,6 @@ QStringList systemFields(const QString& name, const QString& seat,
 
 class StudentPcRows : public TestDatabase {
 protected:
-    void SetUp() override {
-        TestDatabase::SetUp();
-        statements = std::make_unique<PreparedStatements>();
-        table = std::make_unique<StudentPcTable>(*statements);
-    }
-    void TearDown() override {
-        table.reset();
-        statements.reset();
-        TestDatabase::TearDown();
-    }
-
     QString row(const QString& ip = kIp) {
         return scalar(QStringLiteral("SELECT StuName || '|' || ClassNum || '|' || "
                                      "coalesce(LocalHostName, '') || '|' || DisableZY || '|' || "
@@ -39,36 +27,34 @@ protected:
             .toString();
     }
 
-    std::unique_ptr<PreparedStatements> statements;
-    std::unique_ptr<StudentPcTable> table;
+    StudentPcTable pcs;
 };
 
 TEST_F(StudentPcRows, RegisterCoversEveryBranch) {
     // New PC, nobody logged in.
-    EXPECT_TRUE(
-        table->registerPc(kIp, systemFields(QStringLiteral("尚未登入"), QStringLiteral("0"))));
+    EXPECT_TRUE(pcs.registerPc(kIp, systemFields(QStringLiteral("尚未登入"), QStringLiteral("0"))));
     EXPECT_EQ(row(), QStringLiteral("尚未登入|0|PC-5|1|1|2|主程式|學生尚未登入身份|null||0"));
     // The student logs in.
-    table->registerPc(kIp, systemFields(QStringLiteral("陳小明"), QStringLiteral("07")));
+    pcs.registerPc(kIp, systemFields(QStringLiteral("陳小明"), QStringLiteral("07")));
     EXPECT_EQ(row(), QStringLiteral("陳小明|7|PC-5|1|1|2|主程式||null||0"));
     // Logged out again: blank name, module follows.
-    table->registerPc(kIp, systemFields(QStringLiteral("尚未登入"), QStringLiteral("x"),
-                                        QStringLiteral("準備進行測驗一")));
+    pcs.registerPc(kIp, systemFields(QStringLiteral("尚未登入"), QStringLiteral("x"),
+                                     QStringLiteral("準備進行測驗一")));
     EXPECT_EQ(row(), QStringLiteral("　　　|0|PC-5|1|1|2|準備進行測驗一|學生尚未登入身份|null||0"));
     // A finished test keeps its module when nobody is logged in.
     exec(QStringLiteral("UPDATE Survora SET NowModule = '測驗完畢', IsLinking = 0"));
-    table->registerPc(kIp, systemFields(QStringLiteral("尚未登入"), QStringLiteral("0")));
+    pcs.registerPc(kIp, systemFields(QStringLiteral("尚未登入"), QStringLiteral("0")));
     EXPECT_EQ(row(), QStringLiteral("　　　|0|PC-5|1|1|2|測驗完畢|學生尚未登入身份|null||0"));
     // A new login on a PC whose previous user handed in clears the hand-in marks.
     exec(QStringLiteral("UPDATE Survora SET score = 88, TestNum = '0107', FileSended = 1, "
                         "Err = 3, memos = '手動繳交完成'"));
-    table->registerPc(kIp, systemFields(QStringLiteral("林小華"), QStringLiteral("8")));
+    pcs.registerPc(kIp, systemFields(QStringLiteral("林小華"), QStringLiteral("8")));
     EXPECT_EQ(row(), QStringLiteral("林小華|8|PC-5|1|1|2|主程式||0.0||0"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Err FROM Survora")).toDouble(), 0.0);
     // A new PC whose student is already logged in: memo is one blank.
-    table->registerPc(QStringLiteral("10.0.0.6"),
-                      {QStringLiteral("PC-6"), QStringLiteral("false"), QStringLiteral("0.5"),
-                       QStringLiteral("主程式"), QStringLiteral("王大同"), QStringLiteral("9")});
+    pcs.registerPc(QStringLiteral("10.0.0.6"),
+                   {QStringLiteral("PC-6"), QStringLiteral("false"), QStringLiteral("0.5"),
+                    QStringLiteral("主程式"), QStringLiteral("王大同"), QStringLiteral("9")});
     EXPECT_EQ(row(QStringLiteral("10.0.0.6")),
               QStringLiteral("王大同|9|PC-6|0|1|0.5|主程式| |null||0"));
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora")), 2);
@@ -80,7 +66,7 @@ TEST_F(StudentPcRows, UnreadableSeatOrFlagWritesNothing) {
                                 QStringLiteral("2"), QStringLiteral("主程式"),
                                 QStringLiteral("陳小明"), QStringLiteral("7")}};
     for (const QStringList& fields : bad) {
-        EXPECT_THROW(table->registerPc(kIp, fields), ProtocolFailure);
+        EXPECT_THROW(pcs.registerPc(kIp, fields), ProtocolFailure);
         EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora")), 0);
     }
 }
@@ -107,7 +93,7 @@ TEST_F(StudentPcRows, DisconnectKeepsOnlyHandedInOrFinishedPcs) {
                 QStringLiteral("INSERT INTO Survora (IP_ADD, StuName, IsLinking, memos, NowModule) "
                                "VALUES (?, 'x', 1, ?, ?)"),
                 {ip, QString::fromUtf8(testCase.memo), QString::fromUtf8(testCase.module)});
-        table->disconnect(kIp, testCase.testMode);
+        pcs.disconnect(kIp, testCase.testMode);
         const QVariant linking =
             scalar(QStringLiteral("SELECT IsLinking FROM Survora WHERE IP_ADD = ?"), {kIp});
         EXPECT_EQ(linking.isValid() ? linking.toString() : QStringLiteral("gone"),
