@@ -27,7 +27,7 @@ ControlServer::ControlServer(AppContext& context, Dialogs& dialogs, QObject* par
     : QObject(parent), m_context(context), m_dialogs(dialogs), m_log(context.settings.dataDir),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
       m_scores(context.mode, m_pcs), m_commands(context, m_pcs, m_scores, m_students, m_classes),
-      m_returns(context, *this), m_files(m_log, m_returns) {
+      m_returns(context, *this, m_codec), m_files(m_log, m_returns) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &ControlServer::acceptPending);

@@ -51,9 +51,8 @@ void applyScoreLayout(QTableView* grid, const ScoreViewModel& model) {
 }
 
 void applyPcLayout(QTableView* grid, const SurvoraModel& model) {
-    const QSqlRecord fields = model.record();
-    for (int column = 0; column < fields.count(); ++column) {
-        const QString name = fields.fieldName(column);
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QString name = model.fieldName(column);
         grid->setColumnHidden(column, model.isHiddenColumn(name));
         setWidth(grid, column, SurvoraModel::columnWidth(name));
     }
@@ -74,14 +73,9 @@ void widenToContent(QTableView* grid) {
 void keepingPlace(QTableView* grid, const std::function<void()>& reread) {
     const int vertical = grid->verticalScrollBar()->value();
     const int horizontal = grid->horizontalScrollBar()->value();
-    const int lastShown = grid->rowAt(grid->viewport()->height() - 1);
     reread();
-    auto* model = grid->model();
-    if (!model)
+    if (!grid->model())
         return;
-    // The model reads rows in batches; read as far as the grid showed before.
-    while (lastShown >= 0 && model->rowCount() <= lastShown && model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
     grid->verticalScrollBar()->setValue(vertical);
     grid->horizontalScrollBar()->setValue(horizontal);
 }

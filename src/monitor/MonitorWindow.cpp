@@ -80,12 +80,10 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* par
 }
 
 MonitorWindow::~MonitorWindow() {
-    // Commands and the server go first, while what they use is whole; the grids' queries must go
-    // before the shared connection does.
+    // Commands and the server go first, while what they use is whole.
     delete m_dispatch;
     delete m_commands;
     delete m_server;
-    m_pcModel->clear();
     delete m_views;
 }
 

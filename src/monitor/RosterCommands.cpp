@@ -1,31 +1,23 @@
 #include "RosterCommands.h"
 
 #include "shell/AppContext.h"
+#include "store/ErrorLog.h"
+#include "store/SqlError.h"
+#include "StudentPcTable.h"
 #include "ui/Dialogs.h"
 #include "ui/StudentListPresenter.h"
-#include "ViewSql.h"
 
 #include <QSet>
-
-namespace {
-int rowCount() {
-    return ViewSql::scalar(QStringLiteral("select count(*) from Survora")).toInt();
-}
-} // namespace
 
 RosterCommands::RosterCommands(AppContext& context, Dialogs& dialogs, StudentListPresenter& lists)
     : m_context(context), m_dialogs(dialogs), m_lists(lists) {}
 
 bool RosterCommands::applyRosterSize(int expected) {
     try {
-        const int rows = rowCount();
+        StudentPcTable pcs;
+        const int rows = pcs.counts().rows;
         if (expected > rows) {
-            ViewSql::transaction([&] {
-                for (int seat = rows + 1; seat <= expected; ++seat)
-                    ViewSql::run(QStringLiteral("insert into Survora (Selected, ClassNum, StuName) "
-                                                "values (0, ?, ?)"),
-                                 {seat, QString::fromUtf8(kBlankName)});
-            });
+            pcs.addBlankSeats(rows + 1, expected, QString::fromUtf8(kBlankName));
             return true;
         }
         if (expected == rows)
@@ -36,13 +28,10 @@ bool RosterCommands::applyRosterSize(int expected) {
             QStringLiteral("%1 號以後的學生將被刪除，請問是否繼續").arg(expected);
         if (!m_dialogs.question(question, Dialogs::defaultTitle()))
             return false;
-        // The first rows in seat-number order stay; rows that tie keep their order of arrival.
-        ViewSql::run(QStringLiteral("delete from Survora where rowid not in (select rowid from "
-                                    "Survora order by TestNum, rowid limit ?)"),
-                     {expected});
+        pcs.keepFirstRows(expected);
         return true;
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Command1_Click"), failure);
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command1_Click"), error);
         return false;
     }
 }
@@ -51,13 +40,11 @@ void RosterCommands::showAbsentSeats(int expected) {
     QSet<int> seats;
     int rows = 0;
     try {
-        QSqlQuery query = ViewSql::run(QStringLiteral("select ClassNum from Survora"));
-        while (query.next()) {
-            ++rows;
-            seats.insert(query.value(0).toInt());
-        }
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Command3_Click"), failure);
+        const QList<int> classSeats = StudentPcTable().classSeats();
+        rows = static_cast<int>(classSeats.size());
+        seats = QSet<int>(classSeats.begin(), classSeats.end());
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command3_Click"), error);
         return;
     }
     if (rows == 0) {

@@ -6,6 +6,7 @@
 #include "store/RelaxedSync.h"
 #include "store/Sql.h"
 #include "StudentPcTable.h"
+#include "tables/CollectionTables.h"
 
 #include <QDateTime>
 
@@ -37,42 +38,25 @@ struct ScoreFiling::Layout {
     bool test;
 
     // Built once, on first use.
-    const QString& updateStatement() const {
-        if (m_update.isEmpty())
-            m_update = updateSql();
-        return m_update;
+    const QStringList& columnNames() const {
+        if (m_columnNames.isEmpty())
+            m_columnNames = namesOf(columns);
+        return m_columnNames;
     }
-    const QString& insertStatement() const {
-        if (m_insert.isEmpty())
-            m_insert = insertSql();
-        return m_insert;
-    }
-
-    mutable QString m_update{};
-    mutable QString m_insert{};
-
-    QString updateSql() const {
-        QStringList set{QStringLiteral("Selected = 0")};
-        for (const Column& column : columns)
-            set << QStringLiteral("%1 = ?").arg(QLatin1String(column.name));
-        QStringList where;
-        for (const Column& column : key)
-            where << QStringLiteral("%1 = ?").arg(QLatin1String(column.name));
-        return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(QLatin1String(table), set.join(QStringLiteral(", ")),
-                 where.join(QStringLiteral(" AND ")));
+    const QStringList& keyNames() const {
+        if (m_keyNames.isEmpty())
+            m_keyNames = namesOf(key);
+        return m_keyNames;
     }
 
-    QString insertSql() const {
-        QStringList names{QStringLiteral("Selected")};
-        QStringList marks{QStringLiteral("0")};
-        for (const Column& column : columns) {
+    mutable QStringList m_columnNames{};
+    mutable QStringList m_keyNames{};
+
+    static QStringList namesOf(const std::vector<Column>& list) {
+        QStringList names;
+        for (const Column& column : list)
             names << QLatin1String(column.name);
-            marks << QStringLiteral("?");
-        }
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
-                 marks.join(QStringLiteral(", ")));
+        return names;
     }
 };
 
@@ -247,21 +231,40 @@ std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const Q
                                   .arg(layout->fieldCount)
                                   .arg(fields.size())};
 
+    return checkedRecord(*layout, ip, fields);
+}
+
+ScoreFiling::Record ScoreFiling::checkReturnedTest(const QString& ip,
+                                                   const QStringList& fields) const {
+    if (fields.size() < kTypingTest.fieldCount)
+        throw ProtocolFailure{ProtocolFailure::TooFewFields,
+                              QStringLiteral("測驗成績欄位不足：%1 欄，應有 %2 欄")
+                                  .arg(fields.size())
+                                  .arg(kTypingTest.fieldCount)};
+    Record checked = checkedRecord(kTypingTest, ip, fields);
+    checked.returned = true;
+    checked.stuName = fields[3];
+    checked.hostName = fields[17];
+    return checked;
+}
+
+ScoreFiling::Record ScoreFiling::checkedRecord(const Layout& layout, const QString& ip,
+                                               const QStringList& fields) {
     Record checked;
-    checked.layout = layout;
+    checked.layout = &layout;
     checked.ip = ip;
     const QString now =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    for (const Column& column : layout->columns)
+    for (const Column& column : layout.columns)
         checked.columnValues << valueOf(column, fields, now);
-    for (const Column& column : layout->key)
+    for (const Column& column : layout.key)
         checked.keyValues << valueOf(column, fields, now);
-    if (layout->typing) {
+    if (layout.typing) {
         checked.markScore =
-            ControlMessage::number(fields[layout->test ? 12 : 15], QStringLiteral("score"));
+            ControlMessage::number(fields[layout.test ? 12 : 15], QStringLiteral("score"));
         checked.markErr =
-            ControlMessage::number(fields[layout->test ? 13 : 14], QStringLiteral("Err"));
-        if (layout->test) {
+            ControlMessage::number(fields[layout.test ? 13 : 14], QStringLiteral("Err"));
+        if (layout.test) {
             checked.testNum = fields[4];
             checked.id = fields[2];
             checked.tno = fields[5];
@@ -272,9 +275,13 @@ std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const Q
 
 void ScoreFiling::write(const Record& record) {
     const Layout& layout = *record.layout;
-    if (Sql::exec(layout.updateStatement(), record.columnValues + record.keyValues) == 0)
-        Sql::exec(layout.insertStatement(), record.columnValues);
-    if (layout.typing && layout.test)
+    CollectionTables::fileScore({QLatin1String(layout.table), layout.columnNames(),
+                                 record.columnValues, layout.keyNames(), record.keyValues});
+    if (record.returned)
+        m_pcs.markReturnedTestScore(record.ip,
+                                    {record.markScore, record.markErr, record.testNum, record.id,
+                                     record.tno, record.stuName, record.hostName});
+    else if (layout.typing && layout.test)
         m_pcs.markTestScore(record.ip, record.markScore, record.markErr, record.testNum, record.id,
                             record.tno);
     else if (layout.typing)

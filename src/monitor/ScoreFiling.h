@@ -42,6 +42,10 @@ public:
         QString testNum;
         QString id;
         QString tno;
+        // Came on the file socket: the PC's row is marked as handed in by file.
+        bool returned = false;
+        QString stuName;
+        QString hostName;
     };
 
     ScoreFiling(const WorkMode& mode, StudentPcTable& pcs);
@@ -55,11 +59,15 @@ public:
     // Throws ProtocolFailure for a record with too few fields or a number field that is not a
     // number.
     std::optional<Record> check(const QString& ip, const QString& record, QString* refusal) const;
+    // A typing test record that a student PC sent on the file socket, with the same checks as
+    // on the control channel. Such a record is always a test score, whatever collection runs.
+    Record checkReturnedTest(const QString& ip, const QStringList& fields) const;
     // Writes the records; per record, nullopt when it is stored or the failure that kept it
     // out. A record that fails leaves nothing behind; when the commit fails, none is stored.
     QList<std::optional<ProtocolFailure>> store(const QList<Record>& records);
 
 private:
+    static Record checkedRecord(const Layout& layout, const QString& ip, const QStringList& fields);
     void write(const Record& record);
 
     const WorkMode& m_mode;

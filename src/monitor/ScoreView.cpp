@@ -2,8 +2,10 @@
 
 #include "ScoreViewModel.h"
 #include "shell/AppContext.h"
+#include "store/ErrorLog.h"
+#include "store/Sql.h"
+#include "tables/CollectionTables.h"
 #include "ui/Dialogs.h"
-#include "ViewSql.h"
 
 ScoreView::ScoreView(AppContext& context, Dialogs& dialogs, const Source& source, QObject* parent)
     : QObject(parent), m_context(context), m_dialogs(dialogs),
@@ -22,8 +24,8 @@ void ScoreView::refresh(bool onlyIfChanged) {
             return;
         if (!onlyIfChanged)
             m_model->requery();
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, m_refreshName, failure);
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(m_refreshName, error);
     }
     emit scoreCommandsEnabled(m_model->rowCount() > 0);
 }
@@ -37,20 +39,20 @@ bool ScoreView::warnIfNothingToClear() {
 
 void ScoreView::showFiltered(const ScoreViewModel::Filter& filter, const QString& commandName) {
     try {
-        ViewSql::run(QStringLiteral("Update ") + m_table + QStringLiteral(" set Selected=0"));
+        CollectionTables::clearTicks(m_table);
         m_model->show(filter);
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, commandName, failure);
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(commandName, error);
     }
     emit scoreCommandsEnabled(m_model->rowCount() > 0);
 }
 
-bool ScoreView::deleteRows(const QString& where, const QVariantList& values,
+bool ScoreView::deleteRows(const QString& condition, const QVariantList& values,
                            const QString& commandName) {
     try {
-        ViewSql::run(QStringLiteral("Delete from ") + m_table + where, values);
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, commandName, failure);
+        CollectionTables::deleteRows(m_table, condition, values);
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(commandName, error);
         return false;
     }
     emit selectionCaptionReset();

@@ -48,7 +48,9 @@ protected:
     void showFiltered(const ScoreViewModel::Filter& filter, const QString& commandName);
     // Deletes the rows of `where` (with its values) and resets the selection caption; false when
     // that failed (logged under `commandName`).
-    bool deleteRows(const QString& where, const QVariantList& values, const QString& commandName);
+    // `condition`: what picks the rows ("" for every row), with its values.
+    bool deleteRows(const QString& condition, const QVariantList& values,
+                    const QString& commandName);
     // Tells the teacher that the scores of the `kind` (session or class) `chosen` are deleted.
     void reportDeleted(const QString& kind, const QString& chosen);
 

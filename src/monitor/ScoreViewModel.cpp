@@ -1,12 +1,9 @@
 #include "ScoreViewModel.h"
 
 #include "shell/AppContext.h"
-#include "store/Database.h"
-#include "ViewSql.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "store/ErrorLog.h"
+#include "store/Sql.h"
+#include "tables/CollectionTables.h"
 
 namespace {
 // The row's key, read with the view's fields and never shown.
@@ -16,7 +13,7 @@ const QString kDesc = QStringLiteral("desc");
 
 ScoreViewModel::ScoreViewModel(const AppContext& context, QString table, QString fields,
                                ColumnLayout::Grid grid, QString sumColumn, QObject* parent)
-    : QSqlQueryModel(parent), m_context(context), m_table(std::move(table)),
+    : SqlRowsModel(parent), m_context(context), m_table(std::move(table)),
       m_fields(std::move(fields)), m_grid(grid), m_sumColumn(std::move(sumColumn)) {}
 
 void ScoreViewModel::show(const Filter& filter) {
@@ -29,7 +26,7 @@ void ScoreViewModel::show(const Filter& filter) {
 void ScoreViewModel::unbind() {
     m_bound = false;
     m_fingerprint.clear();
-    clear();
+    clearRows();
     emit reread(true);
 }
 
@@ -51,45 +48,40 @@ void ScoreViewModel::read(bool newView) {
     const QString sql = QStringLiteral("select ") + m_fields + QStringLiteral(",rowid AS ") +
                         kRowKey + QStringLiteral(" from ") + m_table + m_filter.where +
                         QStringLiteral(" order by ") + order;
-    QSqlQuery query(Database::connection());
-    bool ok = query.prepare(sql);
-    for (const QVariant& value : std::as_const(m_filter.values))
-        query.addBindValue(value);
-    ok = ok && query.exec();
-    if (!ok) {
-        const QString reason = sql + QStringLiteral("：") + query.lastError().text();
+    SqlRows rows;
+    try {
+        rows = Sql::rows(sql, m_filter.values);
+    } catch (const SqlError&) {
         unbind();
-        throw ViewSql::Failure{reason};
+        throw;
     }
     m_fingerprint = fingerprint();
-    setQuery(std::move(query));
+    setRows(std::move(rows));
     applyCaptions();
     emit reread(newView);
 }
 
 QString ScoreViewModel::fingerprint() const {
     try {
-        QSqlQuery query =
-            ViewSql::run(QStringLiteral("select count(*), max(rowid), max(UploadDay), "
-                                        "total(") +
-                         m_sumColumn + QStringLiteral(") from ") + m_table);
-        if (!query.next())
+        const std::optional<QVariantList> row =
+            Sql::firstRow(QStringLiteral("select count(*), max(rowid), max(UploadDay), total(") +
+                          m_sumColumn + QStringLiteral(") from ") + m_table);
+        if (!row)
             return QString();
         QStringList parts;
-        for (int column = 0; column < 4; ++column)
-            parts << query.value(column).toString();
+        for (const QVariant& value : *row)
+            parts << value.toString();
         return parts.join(QLatin1Char('|'));
-    } catch (const ViewSql::Failure&) {
+    } catch (const SqlError&) {
         // Unknown: read again.
         return QStringLiteral("?");
     }
 }
 
 void ScoreViewModel::applyCaptions() {
-    const QSqlRecord fields = record();
-    m_selectedColumn = fields.indexOf(QStringLiteral("Selected"));
-    m_keyColumn = fields.indexOf(kRowKey);
-    for (int column = 0; column < fields.count(); ++column) {
+    m_selectedColumn = fieldIndex(QStringLiteral("Selected"));
+    m_keyColumn = fieldIndex(kRowKey);
+    for (int column = 0; column < columnCount(); ++column) {
         const ColumnLayout::Look look = this->look(column);
         if (look.caption)
             setHeaderData(column, Qt::Horizontal, *look.caption);
@@ -115,22 +107,12 @@ bool ScoreViewModel::sortByColumn(int column) {
     m_sort = nextSort(m_sort, field);
     try {
         read(true);
-    } catch (const ViewSql::Failure& failure) {
+    } catch (const SqlError& error) {
         m_sort = previous;
-        ViewSql::log(m_context, QStringLiteral("ScoreGrid_HeadClick"), failure);
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("ScoreGrid_HeadClick"), error);
         return false;
     }
     return true;
-}
-
-int ScoreViewModel::totalRows() {
-    while (canFetchMore())
-        fetchMore();
-    return rowCount();
-}
-
-QString ScoreViewModel::fieldName(int column) const {
-    return record().fieldName(column);
 }
 
 ColumnLayout::Look ScoreViewModel::look(int column) const {
@@ -143,15 +125,15 @@ QVariant ScoreViewModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return Qt::AlignCenter;
     if (index.column() != m_selectedColumn)
-        return QSqlQueryModel::data(index, role);
-    const bool ticked = QSqlQueryModel::data(index, Qt::DisplayRole).toInt() != 0;
+        return SqlRowsModel::data(index, role);
+    const bool ticked = SqlRowsModel::data(index, Qt::DisplayRole).toInt() != 0;
     if (role == Qt::CheckStateRole)
         return ticked ? Qt::Checked : Qt::Unchecked;
-    return role == Qt::DisplayRole ? QVariant() : QSqlQueryModel::data(index, role);
+    return role == Qt::DisplayRole ? QVariant() : SqlRowsModel::data(index, role);
 }
 
 Qt::ItemFlags ScoreViewModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags flags = QSqlQueryModel::flags(index);
+    Qt::ItemFlags flags = SqlRowsModel::flags(index);
     if (index.column() == m_selectedColumn)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
@@ -160,15 +142,12 @@ Qt::ItemFlags ScoreViewModel::flags(const QModelIndex& index) const {
 bool ScoreViewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::CheckStateRole || index.column() != m_selectedColumn || m_keyColumn < 0)
         return false;
-    const QVariant key = QSqlQueryModel::data(this->index(index.row(), m_keyColumn));
-    const bool ticked = value.toInt() == Qt::Checked;
+    const qint64 key = this->value(index.row(), m_keyColumn).toLongLong();
     try {
-        ViewSql::run(QStringLiteral("update ") + m_table +
-                         QStringLiteral(" set Selected=? where rowid=?"),
-                     {ticked ? 1 : 0, key});
+        CollectionTables::setTick(m_table, key, value.toInt() == Qt::Checked);
         read(false);
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("ScoreGrid_Tick"), failure);
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("ScoreGrid_Tick"), error);
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ColumnLayout.h"
+#include "store/SqlRowsModel.h"
 
-#include <QSqlQueryModel>
 #include <QVariantList>
 
 class AppContext;
@@ -10,7 +10,7 @@ class AppContext;
 // The rows of one collection table that a score grid shows: the view's fields under a filter,
 // ordered by the view's order or by the teacher's header click. `Selected` is the row's tick box
 // and the only column the grid edits. Captions, widths and hidden columns follow ColumnLayout.
-class ScoreViewModel : public QSqlQueryModel {
+class ScoreViewModel : public SqlRowsModel {
     Q_OBJECT
 public:
     struct Filter {
@@ -28,12 +28,12 @@ public:
     const Filter& filter() const { return m_filter; }
 
     // Reads the rows under this filter, in the view's order (a header sort is dropped).
-    // Throws ViewSql::Failure; the model is then left unbound.
+    // Throws SqlError; the model is then left unbound.
     void show(const Filter& filter);
     // The grid shows nothing until the next show().
     void unbind();
     bool isBound() const { return m_bound; }
-    // Reads the rows again with the same filter and sort. Throws ViewSql::Failure.
+    // Reads the rows again with the same filter and sort. Throws SqlError.
     void requery();
     // Reads the rows again only when the table changed since the last reading; true when it did.
     bool requeryIfChanged();
@@ -45,9 +45,6 @@ public:
     // The sort that follows `current` when the header of `field` is clicked.
     static QString nextSort(const QString& current, const QString& field);
 
-    // Every row of the view, fetched.
-    int totalRows();
-    QString fieldName(int column) const;
     ColumnLayout::Look look(int column) const;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

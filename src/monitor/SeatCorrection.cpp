@@ -1,12 +1,17 @@
 #include "SeatCorrection.h"
 
 #include "shell/AppContext.h"
+#include "store/ErrorLog.h"
 #include "store/Schema.h"
+#include "store/Sql.h"
+#include "StudentPcTable.h"
 #include "SurvoraBackupModel.h"
+#include "tables/CollectionTables.h"
 #include "ui/Dialogs.h"
-#include "ViewSql.h"
 
-#include <QSqlRecord>
+#include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace {
 struct CopyRow {
@@ -20,33 +25,26 @@ struct CopyRow {
 
 QList<CopyRow> copyRows() {
     QList<CopyRow> rows;
-    QSqlQuery query = ViewSql::run(QStringLiteral(
-        "select ClassNum, IP_ADD, StuName, TestNum, score, Err from Survora_Backup order by no"));
-    while (query.next())
-        rows.append({query.value(0), query.value(1), query.value(2), query.value(3), query.value(4),
-                     query.value(5)});
+    for (const QVariantList& row :
+         Sql::rows(QStringLiteral("SELECT ClassNum, IP_ADD, StuName, TestNum, score, Err "
+                                  "FROM Survora_Backup ORDER BY no")))
+        rows.append({row[0], row[1], row[2], row[3], row[4], row[5]});
     return rows;
 }
 
 void correct(const CopyRow& row) {
+    StudentPcTable pcs;
     if (row.testNum.isNull() || row.testNum.toString().isEmpty() || row.score.isNull() ||
         row.err.isNull()) {
-        ViewSql::run(QStringLiteral("update survora set ClassNum=? where IP_Add=? and StuName=?"),
-                     {row.classNum, row.ip, row.name});
+        pcs.setClassSeat(row.ip.toString(), row.name.toString(), row.classNum);
         return;
     }
     const QString testNum = row.testNum.toString();
-    const QVariantList student{row.score.toDouble(), row.err.toDouble(), row.name};
-    ViewSql::run(
-        QStringLiteral("update survora set ClassNum=? where Score=? and err=? and StuName=?"),
-        QVariantList{row.classNum} + student);
-    // The collected score keeps its error rate as text.
-    ViewSql::run(QStringLiteral("update Temp_TestScore_Collection set TestNum=?,TestNumB=? "
-                                "where Score=? and CAST(err AS REAL)=? and StuName=?"),
-                 QVariantList{testNum, testNum.left(2)} + student);
-    ViewSql::run(
-        QStringLiteral("update survora set TestNum=? where Score=? and err=? and StuName=?"),
-        QVariantList{testNum} + student);
+    const double score = row.score.toDouble();
+    const double err = row.err.toDouble();
+    const QString name = row.name.toString();
+    pcs.correctSeat(score, err, name, row.classNum, testNum);
+    CollectionTables::correctTestSeat(score, err, name, testNum);
 }
 } // namespace
 
@@ -64,29 +62,26 @@ void SeatCorrection::refresh(const QString& field) {
             order = column;
     }
     try {
-        ViewSql::transaction([&] {
-            ViewSql::run(QStringLiteral("delete from Survora_Backup"));
+        Sql::transaction([&] {
+            Sql::exec(QStringLiteral("DELETE FROM Survora_Backup"));
             const QString columns = survora.join(QLatin1Char(','));
-            ViewSql::run(QStringLiteral("insert into Survora_Backup (") + columns +
-                         QStringLiteral(") select ") + columns + QStringLiteral(" from Survora"));
-            QSqlQuery rows =
-                ViewSql::run(QStringLiteral("select rowid from Survora_Backup order by ") + order +
-                             QStringLiteral(", rowid"));
-            QVariantList keys;
-            while (rows.next())
-                keys << rows.value(0);
+            Sql::exec(QStringLiteral("INSERT INTO Survora_Backup (") + columns +
+                      QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM Survora"));
+            const QVariantList keys =
+                Sql::column(QStringLiteral("SELECT rowid FROM Survora_Backup ORDER BY ") + order +
+                            QStringLiteral(", rowid"));
             for (int number = 1; number <= keys.size(); ++number)
-                ViewSql::run(QStringLiteral("update Survora_Backup set no=? where rowid=?"),
-                             {number, keys.at(number - 1)});
+                Sql::exec(QStringLiteral("UPDATE Survora_Backup SET no = ? WHERE rowid = ?"),
+                          {number, keys.at(number - 1)});
         });
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Refresh_SurvoraBackup"), failure);
+        m_model->refresh();
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Refresh_SurvoraBackup"), error);
     }
-    m_model->refresh();
 }
 
 void SeatCorrection::sortByColumn(int column) {
-    const QString field = m_model->record().fieldName(column);
+    const QString field = m_model->fieldName(column);
     if (!field.isEmpty())
         refresh(field);
 }
@@ -98,15 +93,27 @@ void SeatCorrection::apply() {
             m_dialogs.information(QStringLiteral("沒有任何學生成績"));
             return;
         }
-        ViewSql::transaction([&] {
+        Sql::transaction([&] {
             for (const CopyRow& row : rows)
                 correct(row);
         });
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Command2_Click"), failure);
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command2_Click"), error);
         return;
     }
     emit tablesChanged();
     m_dialogs.information(QStringLiteral("資料更新完成！"));
     refresh();
+}
+
+void SeatCorrection::writeSeat(qint64 number, bool testNum, const QString& text) {
+    // A seat number is two digits of session and two of seat; a class seat is a number.
+    static const QRegularExpression seatNumber(QStringLiteral("^[0-9]{4}$"));
+    static const QRegularExpression classSeat(QStringLiteral("^[0-9]{1,3}$"));
+    const QString value = text.trimmed();
+    if (!(testNum ? seatNumber : classSeat).match(value).hasMatch())
+        throw std::invalid_argument("not a seat number");
+    Sql::exec(testNum ? QStringLiteral("UPDATE Survora_Backup SET TestNum = ? WHERE no = ?")
+                      : QStringLiteral("UPDATE Survora_Backup SET ClassNum = ? WHERE no = ?"),
+              {testNum ? QVariant(value) : QVariant(value.toInt()), number});
 }

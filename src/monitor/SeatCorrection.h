@@ -26,6 +26,10 @@ public:
     // seat number, the session and the class seat; for any other row, the student PC row of
     // that address and name takes the class seat.
     void apply();
+    // The one writer of the copy's seats: row `number` takes `text` as its seat number
+    // (`TestNum`, four digits) or its class seat (`ClassNum`, 1-3 digits). Throws
+    // std::invalid_argument for anything else, SqlError when the statement fails.
+    static void writeSeat(qint64 number, bool testNum, const QString& text);
 
 signals:
     // The student PC table and the collected test scores may have changed.

@@ -1,6 +1,6 @@
 #include "SessionReport.h"
 
-#include "ViewSql.h"
+#include "store/Sql.h"
 
 QString SessionReport::countLabel() const {
     return QStringLiteral("共 %1 人").arg(rows.size());
@@ -15,13 +15,13 @@ SessionReport SessionReport::load(const QString& schoolName, const QString& prin
         QStringLiteral("場次座號"), QStringLiteral("座號"),     QStringLiteral("姓名"),
         QStringLiteral("電腦名稱"), QStringLiteral("IP 位址"),  QStringLiteral("成績"),
         QStringLiteral("錯誤"),     QStringLiteral("目前狀態"), QStringLiteral("備註")};
-    QSqlQuery query = ViewSql::run(
-        QStringLiteral("select TestNum, ClassNum, StuName, LocalHostName, IP_ADD, score, Err, "
-                       "NowModule, memos from Survora order by TestNum, rowid"));
-    while (query.next()) {
+    for (const QVariantList& values :
+         Sql::rows(QStringLiteral("SELECT TestNum, ClassNum, StuName, LocalHostName, IP_ADD, "
+                                  "score, Err, NowModule, memos FROM Survora "
+                                  "ORDER BY TestNum, rowid"))) {
         QStringList row;
-        for (int column = 0; column < report.headers.size(); ++column)
-            row << query.value(column).toString();
+        for (const QVariant& value : values)
+            row << value.toString();
         report.rows << row;
     }
     return report;

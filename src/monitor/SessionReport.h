@@ -16,7 +16,7 @@ struct SessionReport {
     // The text of `label3` in section 2.
     QString countLabel() const;
 
-    // Reads the student PC table; throws ViewSql::Failure.
+    // Reads the student PC table; throws SqlError.
     static SessionReport load(const QString& schoolName, const QString& printedAt);
     static QString emptyMessage() { return QStringLiteral("沒有任何學生資料可供列印"); }
 };

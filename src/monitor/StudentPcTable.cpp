@@ -134,8 +134,103 @@ void StudentPcTable::markTestScore(const QString& ip, double score, double err,
               {score, testNum, err, handedInMemo(), id, tno, ip});
 }
 
+void StudentPcTable::markReturnedTestScore(const QString& ip, const ReturnedScore& returned) {
+    if (Sql::exec(QStringLiteral("UPDATE Survora SET score = ?, Err = ?, TestNum = ?, "
+                                 "NowModule = ?, memos = ?, ID = ?, Tno = ? WHERE IP_ADD = ?"),
+                  {returned.score, returned.err, returned.testNum, finishedModule(), returnedMemo(),
+                   returned.id, returned.tno, ip}) > 0)
+        return;
+    Sql::exec(QStringLiteral("INSERT INTO Survora (TestNum, StuName, ClassNum, IsLinking, score, "
+                             "Err, LocalHostName, IP_ADD, NowModule, memos, ID, Tno) "
+                             "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {returned.testNum, returned.stuName, seatOf(returned.testNum), returned.score,
+               returned.err, returned.hostName, ip, finishedModule(), returnedMemo(), returned.id,
+               returned.tno});
+}
+
+int StudentPcTable::seatOf(const QString& testNum) {
+    bool ok = false;
+    const int seat = testNum.trimmed().right(2).toInt(&ok);
+    return ok && seat >= 0 ? seat : 0;
+}
+
+bool StudentPcTable::setFilesReturned(const QString& ip) {
+    RelaxedSync relaxed;
+    return Sql::exec(
+               QStringLiteral("UPDATE Survora SET FileSended = 1, IsLinking = 0 WHERE IP_ADD = ?"),
+               {ip}) > 0;
+}
+
+QString StudentPcTable::testNumOf(const QString& ip) {
+    return Sql::value(QStringLiteral("SELECT TestNum FROM Survora WHERE IP_ADD = ?"), {ip})
+        .toString();
+}
+
+void StudentPcTable::setSelected(qint64 rowid, bool selected) {
+    Sql::exec(QStringLiteral("UPDATE Survora SET Selected = ? WHERE rowid = ?"),
+              {selected ? 1 : 0, rowid});
+}
+
+void StudentPcTable::setAllSelected(bool selected) {
+    Sql::exec(QStringLiteral("UPDATE Survora SET Selected = ?"), {selected ? 1 : 0});
+}
+
+QStringList StudentPcTable::selectedAddresses(const QString& module) {
+    QStringList addresses;
+    for (const QVariant& address :
+         Sql::column(QStringLiteral("SELECT IP_ADD FROM Survora WHERE Selected = 1 AND "
+                                    "NowModule = ? ORDER BY rowid"),
+                     {module})) {
+        const QString ip = address.toString();
+        if (!ip.isEmpty() && !addresses.contains(ip))
+            addresses << ip;
+    }
+    return addresses;
+}
+
 StudentPcTable::Counts StudentPcTable::counts() {
     const std::optional<QVariantList> row =
         Sql::firstRow(QStringLiteral("SELECT count(*), count(score) FROM Survora"));
     return row ? Counts{row->at(0).toInt(), row->at(1).toInt()} : Counts{};
+}
+
+StudentPcTable::Selection StudentPcTable::selection() {
+    const std::optional<QVariantList> row = Sql::firstRow(
+        QStringLiteral("SELECT count(*), coalesce(sum(Selected <> 0), 0) FROM Survora"));
+    return row ? Selection{row->at(0).toInt(), row->at(1).toInt()} : Selection{};
+}
+
+void StudentPcTable::setClassSeat(const QString& ip, const QString& name,
+                                  const QVariant& classNum) {
+    Sql::exec(QStringLiteral("UPDATE Survora SET ClassNum = ? WHERE IP_ADD = ? AND StuName = ?"),
+              {classNum, ip, name});
+}
+
+void StudentPcTable::correctSeat(double score, double err, const QString& name,
+                                 const QVariant& classNum, const QString& testNum) {
+    Sql::exec(QStringLiteral("UPDATE Survora SET ClassNum = ?, TestNum = ? "
+                             "WHERE score = ? AND Err = ? AND StuName = ?"),
+              {classNum, testNum, score, err, name});
+}
+
+void StudentPcTable::addBlankSeats(int first, int last, const QString& blankName) {
+    Sql::transaction([&] {
+        for (int seat = first; seat <= last; ++seat)
+            Sql::exec(QStringLiteral("INSERT INTO Survora (Selected, ClassNum, StuName) "
+                                     "VALUES (0, ?, ?)"),
+                      {seat, blankName});
+    });
+}
+
+void StudentPcTable::keepFirstRows(int count) {
+    Sql::exec(QStringLiteral("DELETE FROM Survora WHERE rowid NOT IN (SELECT rowid FROM Survora "
+                             "ORDER BY TestNum, rowid LIMIT ?)"),
+              {count});
+}
+
+QList<int> StudentPcTable::classSeats() {
+    QList<int> seats;
+    for (const QVariant& seat : Sql::column(QStringLiteral("SELECT ClassNum FROM Survora")))
+        seats << seat.toInt();
+    return seats;
 }

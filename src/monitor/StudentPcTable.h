@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // The table of student PCs (`Survora`): one row per PC, keyed by its IP address. Written by the
 // control-protocol handlers, shown live by the monitoring window. Statements that fail throw
@@ -34,12 +36,57 @@ public:
     void markPracticeScore(const QString& ip, double score, double err);
     void markTestScore(const QString& ip, double score, double err, const QString& testNum,
                        const QString& id, const QString& tno);
+    // A test score that came with the result files on the file socket.
+    struct ReturnedScore {
+        double score = 0;
+        double err = 0;
+        QString testNum;
+        QString id;
+        QString tno;
+        QString stuName;
+        QString hostName;
+    };
+    static QString returnedMemo() { return QStringLiteral("檔案繳交完成"); }
+    // The PC's row shows the test finished and handed in by file; a PC without a row (it never
+    // registered on the control channel) gets one, its seat the last two digits of TestNum.
+    void markReturnedTestScore(const QString& ip, const ReturnedScore& returned);
+    static int seatOf(const QString& testNum);
+    // The PC has sent its result files and closed the file connection.
+    bool setFilesReturned(const QString& ip);
+    // The seat number (TestNum) of the PC's row; empty when it has none.
+    QString testNumOf(const QString& ip);
+
+    // The roster: blank rows for the seats `first`..`last` (nobody there yet), or only the first
+    // `count` rows in seat-number order kept (rows that tie keep their order of arrival).
+    void addBlankSeats(int first, int last, const QString& blankName);
+    void keepFirstRows(int count);
+    // The class seat of every row.
+    QList<int> classSeats();
+
+    // Seat corrections of the teacher: the class seat of a PC's row (by address and name), or
+    // the class seat and seat number of the student found by score, error count and name.
+    void setClassSeat(const QString& ip, const QString& name, const QVariant& classNum);
+    void correctSeat(double score, double err, const QString& name, const QVariant& classNum,
+                     const QString& testNum);
+
+    // The teacher's selection marks (`Selected`): one row by rowid, every row, or clearing them.
+    void setSelected(qint64 rowid, bool selected);
+    void setAllSelected(bool selected);
+    // Addresses of the selected rows whose program shows `module`, in registration order, each
+    // address once.
+    QStringList selectedAddresses(const QString& module);
 
     struct Counts {
         int rows = 0;     // PCs listed
         int handedIn = 0; // rows with a score
     };
     Counts counts();
+
+    struct Selection {
+        int rows = 0;     // PCs listed
+        int selected = 0; // rows the teacher ticked
+    };
+    Selection selection();
 
 private:
 };

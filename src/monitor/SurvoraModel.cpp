@@ -1,10 +1,9 @@
 #include "SurvoraModel.h"
 
-#include "store/Database.h"
-#include "ViewSql.h"
+#include "store/Sql.h"
+#include "StudentPcTable.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <stdexcept>
 
 namespace {
 enum class Look { Text, Centered, Truth };
@@ -40,7 +39,7 @@ const ColumnLook* lookOf(const QString& column) {
 }
 } // namespace
 
-SurvoraModel::SurvoraModel(QObject* parent) : QSqlQueryModel(parent) {}
+SurvoraModel::SurvoraModel(QObject* parent) : SqlRowsModel(parent) {}
 
 void SurvoraModel::refresh() {
     // Rows that tie in TestNum keep their order of arrival.
@@ -49,13 +48,12 @@ void SurvoraModel::refresh() {
 }
 
 void SurvoraModel::load(const QString& sql) {
-    setQuery(QSqlQuery(sql, Database::connection()));
+    setRows(Sql::rows(sql));
     m_truthColumns.clear();
     m_centeredColumns.clear();
     m_selectedColumn = -1;
-    const QSqlRecord fields = record();
-    for (int column = 0; column < fields.count(); ++column) {
-        const ColumnLook* look = lookOf(fields.fieldName(column));
+    for (int column = 0; column < columnCount(); ++column) {
+        const ColumnLook* look = lookOf(fieldName(column));
         if (!look)
             continue;
         setHeaderData(column, Qt::Horizontal, QString::fromUtf8(look->caption));
@@ -77,39 +75,34 @@ bool SurvoraModel::isHiddenColumn(const QString& column) const {
     return column == kRowKey;
 }
 
-QString SurvoraModel::fieldName(int column) const {
-    return record().fieldName(column);
-}
-
 bool SurvoraModel::isEditableText(const QString&) const {
     return false;
 }
 
-void SurvoraModel::write(int row, const QString& column, const QVariant& value) {
+void SurvoraModel::write(int row, const QString& column, const QVariant& written) {
     if (column.compare(QLatin1String("Selected"), Qt::CaseInsensitive) != 0)
         return;
-    const QVariant key = QSqlQueryModel::data(index(row, record().indexOf(kRowKey)));
-    ViewSql::run(QStringLiteral("update Survora set Selected=? where rowid=?"), {value, key});
+    StudentPcTable().setSelected(value(row, fieldIndex(kRowKey)).toLongLong(), written.toBool());
 }
 
 QVariant SurvoraModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole && m_centeredColumns.contains(index.column()))
         return Qt::AlignCenter;
     if (!m_truthColumns.contains(index.column()))
-        return QSqlQueryModel::data(index, role);
-    const bool value = QSqlQueryModel::data(index, Qt::DisplayRole).toBool();
+        return SqlRowsModel::data(index, role);
+    const bool value = SqlRowsModel::data(index, Qt::DisplayRole).toBool();
     if (index.column() == m_selectedColumn) {
         if (role == Qt::CheckStateRole)
             return value ? Qt::Checked : Qt::Unchecked;
-        return role == Qt::DisplayRole ? QVariant() : QSqlQueryModel::data(index, role);
+        return role == Qt::DisplayRole ? QVariant() : SqlRowsModel::data(index, role);
     }
     if (role == Qt::DisplayRole)
         return value ? QStringLiteral("○") : QStringLiteral("Ｘ");
-    return QSqlQueryModel::data(index, role);
+    return SqlRowsModel::data(index, role);
 }
 
 Qt::ItemFlags SurvoraModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags flags = QSqlQueryModel::flags(index);
+    Qt::ItemFlags flags = SqlRowsModel::flags(index);
     if (index.column() == m_selectedColumn)
         flags |= Qt::ItemIsUserCheckable;
     else if (isEditableText(fieldName(index.column())))
@@ -127,7 +120,9 @@ bool SurvoraModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     try {
         write(index.row(), fieldName(index.column()), stored);
-    } catch (const ViewSql::Failure&) {
+    } catch (const SqlError&) {
+        return false;
+    } catch (const std::invalid_argument&) {
         return false;
     }
     refresh();

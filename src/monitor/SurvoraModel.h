@@ -1,17 +1,18 @@
 #pragma once
 
+#include "store/SqlRowsModel.h"
+
 #include <QSet>
-#include <QSqlQueryModel>
 
 // The student PC list ("select * from survora order by TestNum") for the monitoring grids, with
 // readable captions. True/false columns show "○" / "Ｘ"; the selection mark is a check box the
 // teacher ticks to choose the PCs a command goes to.
-class SurvoraModel : public QSqlQueryModel {
+class SurvoraModel : public SqlRowsModel {
     Q_OBJECT
 public:
     explicit SurvoraModel(QObject* parent = nullptr);
 
-    // Runs the query again on the shared connection.
+    // Reads the rows again. Throws SqlError; the rows shown stay as they were.
     virtual void refresh();
     // Suggested width of a column in pixels.
     static int columnWidth(const QString& column);
@@ -29,10 +30,10 @@ signals:
 protected:
     // Reads `sql` (no bound values) and sets the captions.
     void load(const QString& sql);
-    QString fieldName(int column) const;
     // Text cells the teacher may edit (none here).
     virtual bool isEditableText(const QString& column) const;
-    // Writes one edited cell; throws ViewSql::Failure.
+    // Writes one edited cell; throws SqlError, or std::invalid_argument for a value the cell
+    // does not take.
     virtual void write(int row, const QString& column, const QVariant& value);
 
 private:

@@ -2,8 +2,9 @@
 
 #include "ScoreViewModel.h"
 #include "shell/AppContext.h"
+#include "store/ErrorLog.h"
+#include "store/Sql.h"
 #include "ui/Dialogs.h"
-#include "ViewSql.h"
 
 namespace {
 const QString kTable = QStringLiteral("Temp_TestScore_Collection");
@@ -47,15 +48,14 @@ QStringList TestScoreView::chooseSubject(int index) {
     if (m_subject != 0) {
         m_context.review.subject = subjectCode().toLower();
         try {
-            QSqlQuery query = ViewSql::run(QStringLiteral("select distinct TestNumB from ") +
-                                               kTable + QStringLiteral(" where ") + kSubjectIs +
-                                               QStringLiteral(" and TestNumB is not null "
-                                                              "order by TestNumB"),
-                                           {subjectCode()});
-            while (query.next())
-                sessions << query.value(0).toString();
-        } catch (const ViewSql::Failure& failure) {
-            ViewSql::log(m_context, QStringLiteral("Combo7_Click"), failure);
+            for (const QVariant& session :
+                 Sql::column(QStringLiteral("select distinct TestNumB from ") + kTable +
+                                 QStringLiteral(" where ") + kSubjectIs +
+                                 QStringLiteral(" and TestNumB is not null order by TestNumB"),
+                             {subjectCode()}))
+                sessions << session.toString();
+        } catch (const SqlError& error) {
+            ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Combo7_Click"), error);
         }
     }
     chooseSession(allSessions());
@@ -89,7 +89,7 @@ bool TestScoreView::clearScores() {
     QString where;
     QVariantList values;
     if (m_subject != 0 && m_session != allSessions()) {
-        where = QStringLiteral(" where ") + kSubjectIs + QStringLiteral(" and TestNumB=?");
+        where = kSubjectIs + QStringLiteral(" and TestNumB=?");
         values << subjectCode() << m_session;
     } else if (m_subject != 0) {
         if (!m_dialogs.question(
@@ -98,7 +98,7 @@ bool TestScoreView::clearScores() {
                                    "學生成績"),
                 QStringLiteral("刪除全部場次成績")))
             return false;
-        where = QStringLiteral(" where ") + kSubjectIs;
+        where = kSubjectIs;
         values << subjectCode();
     } else if (!m_dialogs.question(
                    QStringLiteral("您選擇了清除「所有科目、場次」的已收錄學生成績，確定是否刪除") +
@@ -129,9 +129,9 @@ void TestScoreView::findDuplicates() {
         QStringLiteral(" group by TestNum having count(*) > 1)");
     int duplicates = 0;
     try {
-        duplicates = ViewSql::scalar(sql, filter.values + filter.values).toInt();
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Command4_Click"), failure);
+        duplicates = Sql::value(sql, filter.values + filter.values).toInt();
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command4_Click"), error);
         return;
     }
     if (duplicates == 0)

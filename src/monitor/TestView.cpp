@@ -11,11 +11,12 @@
 #include "SessionReportPainter.h"
 #include "shell/AppContext.h"
 #include "StatusCounters.h"
+#include "store/ErrorLog.h"
+#include "store/Sql.h"
 #include "SurvoraBackupModel.h"
 #include "TestScoreView.h"
 #include "ui/Dialogs.h"
 #include "ViewParts.h"
-#include "ViewSql.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -140,7 +141,7 @@ QWidget* TestView::buildCorrectionTab() {
         gridsetup::applyPcLayout(m_backupGrid, m_correction->model());
         // The row number leads.
         QHeaderView* header = m_backupGrid->horizontalHeader();
-        const int number = m_correction->model().record().indexOf(QStringLiteral("no"));
+        const int number = m_correction->model().fieldIndex(QStringLiteral("no"));
         if (number >= 0 && header->visualIndex(number) != 0)
             header->moveSection(header->visualIndex(number), 0);
     });
@@ -173,8 +174,8 @@ void TestView::printReport() {
         report = SessionReport::load(
             m_context.school.name,
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Command10_Click"), failure);
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command10_Click"), error);
         return;
     }
     if (report.rows.isEmpty()) {

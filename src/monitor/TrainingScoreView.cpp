@@ -2,8 +2,9 @@
 
 #include "ScoreViewModel.h"
 #include "shell/AppContext.h"
+#include "store/ErrorLog.h"
+#include "store/Sql.h"
 #include "ui/Dialogs.h"
-#include "ViewSql.h"
 
 namespace {
 const QString kTable = QStringLiteral("Temp_HomeScore");
@@ -56,15 +57,14 @@ QStringList TrainingScoreView::chooseSubject(int index) {
     QStringList classes{allClasses()};
     const QString condition = keyinCondition();
     try {
-        QSqlQuery query =
-            ViewSql::run(QStringLiteral("select distinct ClassNameB from ") + kTable +
+        for (const QVariant& className :
+             Sql::column(QStringLiteral("select distinct ClassNameB from ") + kTable +
                          QStringLiteral(" where ClassNameB is not null") +
                          (condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition) +
-                         QStringLiteral(" order by ClassNameB"));
-        while (query.next())
-            classes << query.value(0).toString();
-    } catch (const ViewSql::Failure& failure) {
-        ViewSql::log(m_context, QStringLiteral("Combo8_Click"), failure);
+                         QStringLiteral(" order by ClassNameB")))
+            classes << className.toString();
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Combo8_Click"), error);
     }
     chooseClass(allClasses());
     emit selectionCaptionReset();
@@ -115,10 +115,8 @@ bool TrainingScoreView::clearScores() {
                    QStringLiteral("刪除全部科目、班級成績"))) {
         return false;
     }
-    const QString where =
-        conditions.isEmpty() ? QString()
-                             : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    if (!deleteRows(where, values, QStringLiteral("Command7_Click")))
+    if (!deleteRows(conditions.join(QStringLiteral(" and ")), values,
+                    QStringLiteral("Command7_Click")))
         return false;
     chooseClass(m_class);
     reportDeleted(QStringLiteral("班級"), m_class);

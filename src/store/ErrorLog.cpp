@@ -1,5 +1,7 @@
 #include "ErrorLog.h"
 
+#include "SqlError.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,4 +25,8 @@ void ErrorLog::write(const QString& module, const QString& reason, const QString
     record += QStringLiteral("錯誤代碼：") + code + eol;
     record += QStringLiteral("補充說明：") + remark + eol;
     file.write(record.toUtf8());
+}
+
+void ErrorLog::write(const QString& module, const SqlError& error) const {
+    write(module, error.text(), QStringLiteral("0"), QStringLiteral("無"));
 }

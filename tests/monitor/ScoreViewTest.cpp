@@ -77,7 +77,7 @@ TEST_F(TestScoreViewTest, JapaneseDisablesTheInputMethodButtonUntilAnotherSubjec
 TEST_F(TestScoreViewTest, HeaderClicksSortDescendingAscendingDescending) {
     view.chooseSubject(1);
     ScoreViewModel& model = view.model();
-    const int score = model.record().indexOf(QStringLiteral("Score"));
+    const int score = model.fieldIndex(QStringLiteral("Score"));
     const QStringList descending{QStringLiteral("90"), QStringLiteral("80"), QStringLiteral("70")};
     const QStringList ascending{descending.crbegin(), descending.crend()};
     ASSERT_TRUE(model.sortByColumn(score));
@@ -87,19 +87,19 @@ TEST_F(TestScoreViewTest, HeaderClicksSortDescendingAscendingDescending) {
     ASSERT_TRUE(model.sortByColumn(score));
     EXPECT_EQ(shown("Score"), descending);
     // Another column starts descending again.
-    ASSERT_TRUE(model.sortByColumn(model.record().indexOf(QStringLiteral("StuName"))));
+    ASSERT_TRUE(model.sortByColumn(model.fieldIndex(QStringLiteral("StuName"))));
     EXPECT_EQ(model.sort(), QStringLiteral("StuName desc"));
 }
 
 TEST_F(TestScoreViewTest, HeaderClicksOnTheTickAnUnknownColumnOrAnEmptyViewAreIgnored) {
     view.chooseSubject(1);
     ScoreViewModel& model = view.model();
-    EXPECT_FALSE(model.sortByColumn(model.record().indexOf(QStringLiteral("selected"))));
+    EXPECT_FALSE(model.sortByColumn(model.fieldIndex(QStringLiteral("selected"))));
     EXPECT_FALSE(model.sortByColumn(-1));
-    EXPECT_FALSE(model.sortByColumn(model.record().indexOf(QStringLiteral("RowKey"))));
+    EXPECT_FALSE(model.sortByColumn(model.fieldIndex(QStringLiteral("RowKey"))));
     EXPECT_TRUE(model.sort().isEmpty());
     view.chooseSubject(4);
-    EXPECT_FALSE(model.sortByColumn(model.record().indexOf(QStringLiteral("Score"))));
+    EXPECT_FALSE(model.sortByColumn(model.fieldIndex(QStringLiteral("Score"))));
 }
 
 TEST(ScoreViewSort, NextSortComparesTheWholeFieldName) {
@@ -126,7 +126,7 @@ TEST(ScoreViewSort, NextSortComparesTheWholeFieldName) {
 TEST_F(TestScoreViewTest, TicksAreWrittenToTheTable) {
     view.chooseSubject(1);
     ScoreViewModel& model = view.model();
-    const QModelIndex tick = model.index(0, model.record().indexOf(QStringLiteral("selected")));
+    const QModelIndex tick = model.index(0, model.fieldIndex(QStringLiteral("selected")));
     EXPECT_TRUE(model.flags(tick) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
     ASSERT_TRUE(model.setData(tick, Qt::Checked, Qt::CheckStateRole));
@@ -327,14 +327,13 @@ TEST_F(TrainingScoreViewTest, ColumnsFollowTheConsoleLayout) {
     view.chooseSubject(2);
     ScoreViewModel& model = view.model();
     const auto captionOf = [&model](const char* field) {
-        return model.headerData(model.record().indexOf(QLatin1String(field)), Qt::Horizontal)
-            .toString();
+        return model.headerData(model.fieldIndex(QLatin1String(field)), Qt::Horizontal).toString();
     };
     EXPECT_EQ(captionOf("Average"), QStringLiteral("成績"));
     EXPECT_EQ(captionOf("Topic"), QStringLiteral("測驗單元"));
-    EXPECT_TRUE(model.look(model.record().indexOf(QStringLiteral("ErrPercen"))).hidden);
-    EXPECT_TRUE(model.look(model.record().indexOf(QStringLiteral("ClassNum"))).hidden);
+    EXPECT_TRUE(model.look(model.fieldIndex(QStringLiteral("ErrPercen"))).hidden);
+    EXPECT_TRUE(model.look(model.fieldIndex(QStringLiteral("ClassNum"))).hidden);
     view.chooseSubject(1);
     EXPECT_EQ(captionOf("Average"), QStringLiteral("每分鐘字數"));
-    EXPECT_FALSE(model.look(model.record().indexOf(QStringLiteral("ErrPercen"))).hidden);
+    EXPECT_FALSE(model.look(model.fieldIndex(QStringLiteral("ErrPercen"))).hidden);
 }

@@ -16,10 +16,10 @@ protected:
     // Types `value` into the copy's cell of `field` in the row of `name`.
     bool edit(const QString& name, const char* field, const QString& value) {
         SurvoraBackupModel& model = correction.model();
-        const int nameColumn = model.record().indexOf(QStringLiteral("StuName"));
+        const int nameColumn = model.fieldIndex(QStringLiteral("StuName"));
         for (int row = 0; row < model.rowCount(); ++row) {
             if (model.index(row, nameColumn).data().toString() == name)
-                return model.setData(model.index(row, model.record().indexOf(QLatin1String(field))),
+                return model.setData(model.index(row, model.fieldIndex(QLatin1String(field))),
                                      value, Qt::EditRole);
         }
         return false;
@@ -37,7 +37,7 @@ TEST_F(SeatCorrectionTest, TheCopyIsNumberedInTheChosenOrder) {
               (QStringList{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("乙")}));
     EXPECT_EQ(column(correction.model(), QStringLiteral("no")),
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    correction.sortByColumn(correction.model().record().indexOf(QStringLiteral("score")));
+    correction.sortByColumn(correction.model().fieldIndex(QStringLiteral("score")));
     EXPECT_EQ(column(correction.model(), QStringLiteral("StuName")),
               (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲")}));
     // A second refresh replaces the copy rather than adding to it.
@@ -87,7 +87,7 @@ TEST_F(SeatCorrectionTest, OnlyDigitsAreTakenAndOnlyInTheSeatColumns) {
     addHandedIn(QStringLiteral("10.0.0.1"), QStringLiteral("甲"), 3, QStringLiteral("0103"), 90, 2);
     correction.refresh();
     SurvoraBackupModel& model = correction.model();
-    const QModelIndex name = model.index(0, model.record().indexOf(QStringLiteral("StuName")));
+    const QModelIndex name = model.index(0, model.fieldIndex(QStringLiteral("StuName")));
     EXPECT_FALSE(model.flags(name) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.setData(name, QStringLiteral("乙"), Qt::EditRole));
     EXPECT_FALSE(edit(QStringLiteral("甲"), "TestNum", QStringLiteral("05a2")));

@@ -1,7 +1,6 @@
 #include "ViewsFixture.h"
 
-#include <QSqlQueryModel>
-#include <QSqlRecord>
+#include "store/SqlRowsModel.h"
 
 void ViewsFixture::SetUp() {
     TestDatabase::SetUp();
@@ -32,11 +31,9 @@ void ViewsFixture::addPc(const QString& ip, const QString& name, int classNum,
 }
 
 QStringList ViewsFixture::column(QAbstractItemModel& model, const QString& field) {
-    while (model.canFetchMore(QModelIndex()))
-        model.fetchMore(QModelIndex());
     int index = -1;
-    if (auto* sql = qobject_cast<QSqlQueryModel*>(&model))
-        index = sql->record().indexOf(field);
+    if (auto* rows = qobject_cast<SqlRowsModel*>(&model))
+        index = rows->fieldIndex(field);
     QStringList values;
     for (int row = 0; index >= 0 && row < model.rowCount(); ++row)
         values << model.data(model.index(row, index), Qt::EditRole).toString();

@@ -1,8 +1,8 @@
 #include "FakeReturner.h"
 #include "TestDatabase.h"
 
+#include "monitor/StudentPcTable.h"
 #include "monitor/transfer/OverwriteRecorder.h"
-#include "monitor/transfer/ReturnedScoreFiler.h"
 #include "monitor/transfer/ReturnHost.h"
 #include "monitor/transfer/ReturnNames.h"
 #include "monitor/transfer/ReturnService.h"
@@ -68,7 +68,8 @@ protected:
         TestDatabase::SetUp();
         context.settings = Settings::defaults(dataDir());
         context.collection.subject = QStringLiteral("CHN");
-        service = std::make_unique<ReturnService>(context, host);
+        service = std::make_unique<ReturnService>(
+            context, host, std::make_shared<TextCodec>(context.settings.encoding));
         // A bare file socket: every accepted connection goes straight to the service.
         QObject::connect(&listener, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = listener.nextPendingConnection())
@@ -299,7 +300,7 @@ TEST_F(ReturnSessionTest, ScoreCreatesThenUpdatesTheRows) {
                     "Err = 3 AND LocalHostName = 'PC-01' AND NowModule = ? AND memos = ? AND "
                     "ID = 'S001' AND Tno = 'CHN0101'",
                     {"127.0.0.2", QStringLiteral("王小明"), QStringLiteral("測驗完畢"),
-                     ReturnedScoreFiler::memo()}),
+                     StudentPcTable::returnedMemo()}),
               1);
     EXPECT_EQ(scalar("SELECT SubtractScore FROM Temp_TestScore_Collection").toString(), "0");
 

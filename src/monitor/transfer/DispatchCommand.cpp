@@ -4,28 +4,18 @@
 #include "DispatchPresenter.h"
 #include "StudentConnections.h"
 
+#include "monitor/StudentPcTable.h"
 #include "shell/AppContext.h"
 #include "store/ErrorLog.h"
+#include "store/SqlError.h"
 #include "store/TextCodec.h"
 #include "ui/Dialogs.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDispatchTitle = QStringLiteral("派送作業");
 const QString kMainScreen = QStringLiteral("主程式");
 
-// Runs a query whose first column of the first row is a count; nullopt when it fails.
-std::optional<int> countOf(const QString& sql, QString* error) {
-    QSqlQuery query;
-    if (!query.exec(sql) || !query.next()) {
-        *error = query.lastError().text();
-        return std::nullopt;
-    }
-    return query.value(0).toInt();
-}
 } // namespace
 
 DispatchCommand::DispatchCommand(AppContext& context, Dialogs& dialogs,
@@ -47,22 +37,18 @@ bool DispatchCommand::run(const DispatchKind& kind) {
                               kDispatchTitle);
         return false;
     }
-    const ErrorLog errorLog(m_context.settings.dataDir);
-    QString error;
-    const std::optional<int> rows = countOf(QStringLiteral("SELECT count(*) FROM Survora"), &error);
-    const std::optional<int> selected =
-        rows ? countOf(QStringLiteral("SELECT count(*) FROM Survora WHERE Selected = 1"), &error)
-             : std::nullopt;
-    if (!selected) {
-        errorLog.write(QStringLiteral("DispatchCommand"), error, QStringLiteral("0"),
-                       QStringLiteral("無"));
+    StudentPcTable::Selection selection;
+    try {
+        selection = StudentPcTable().selection();
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("DispatchCommand"), error);
         return false;
     }
-    if (*rows == 0) {
+    if (selection.rows == 0) {
         m_dialogs.warning(QStringLiteral("系統沒有偵測到任何學生電腦資料"));
         return false;
     }
-    if (*selected == 0) {
+    if (selection.selected == 0) {
         m_dialogs.warning(QStringLiteral("您尚未選取任何學生電腦資料"));
         return false;
     }
@@ -87,6 +73,7 @@ bool DispatchCommand::run(const DispatchKind& kind) {
         return false;
     }
     const TextCodec codec(m_context.settings.encoding);
+    QString error;
     const std::optional<QList<DispatchFile>> files =
         DispatchPayload::load(DispatchPayload::expand(*chosen), codec, &error);
     if (!files) {
@@ -108,17 +95,14 @@ bool DispatchCommand::run(const DispatchKind& kind) {
 }
 
 QStringList DispatchCommand::targetAddresses() const {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT IP_ADD FROM Survora WHERE Selected = 1 AND NowModule = ? "
-                                 "ORDER BY rowid"));
-    query.addBindValue(kMainScreen);
     QStringList addresses;
-    if (!query.exec())
-        return addresses;
-    while (query.next()) {
-        const QString ip = query.value(0).toString();
-        if (!ip.isEmpty() && !addresses.contains(ip) && m_connections.isConnected(ip))
-            addresses << ip;
+    try {
+        for (const QString& ip : StudentPcTable().selectedAddresses(kMainScreen)) {
+            if (m_connections.isConnected(ip))
+                addresses << ip;
+        }
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("DispatchCommand"), error);
     }
     return addresses;
 }
@@ -146,9 +130,12 @@ void DispatchCommand::onRunFinished() {
         emit finished();
         return;
     }
-    QSqlQuery clear;
-    if (clear.exec(QStringLiteral("UPDATE Survora SET Selected = 0 WHERE Selected = 1")))
+    try {
+        StudentPcTable().setAllSelected(false);
         emit survoraChanged();
+    } catch (const SqlError& error) {
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("DispatchCommand"), error);
+    }
     const QStringList failed = run->addressesWith(DispatchRun::Status::Failed);
     if (failed.isEmpty()) {
         m_dialogs.information(QStringLiteral("派送完畢"), kDispatchTitle);

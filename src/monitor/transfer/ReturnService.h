@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/ScoreFiling.h"
+#include "monitor/StudentPcTable.h"
 #include "OverwriteRecorder.h"
 
 #include <QObject>
@@ -18,7 +20,9 @@ class TextCodec;
 class ReturnService : public QObject {
     Q_OBJECT
 public:
-    ReturnService(AppContext& context, ReturnHost& host, QObject* parent = nullptr);
+    // `codec`: the wire encoding, shared with the control channel.
+    ReturnService(AppContext& context, ReturnHost& host, std::shared_ptr<const TextCodec> codec,
+                  QObject* parent = nullptr);
     ~ReturnService() override;
 
     // Serves an accepted connection until it closes; the session then deletes itself.
@@ -32,6 +36,9 @@ public:
     ReturnHost& host() const { return m_host; }
     const TextCodec& codec() const { return *m_codec; }
     OverwriteRecorder& overwrites() { return m_overwrites; }
+    // A score on the file socket is filed as one on the control channel is.
+    ScoreFiling& scores() { return m_scores; }
+    StudentPcTable& pcTable() { return m_pcs; }
 
 signals:
     // The student PC table or the collected test scores changed.
@@ -43,7 +50,9 @@ signals:
 private:
     AppContext& m_context;
     ReturnHost& m_host;
-    std::unique_ptr<TextCodec> m_codec;
+    std::shared_ptr<const TextCodec> m_codec;
     OverwriteRecorder m_overwrites;
+    StudentPcTable m_pcs;
+    ScoreFiling m_scores;
     int m_sessions = 0;
 };

@@ -1,6 +1,5 @@
 #include "ReturnSession.h"
 
-#include "ReturnedScoreFiler.h"
 #include "ReturnHost.h"
 #include "ReturnNames.h"
 #include "ReturnService.h"
@@ -8,12 +7,11 @@
 
 #include "shell/AppContext.h"
 #include "store/ErrorLog.h"
+#include "store/SqlError.h"
 #include "store/TextCodec.h"
 
 #include <QDir>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTcpSocket>
 
 namespace {
@@ -260,17 +258,24 @@ void ReturnSession::finishFile() {
 QString ReturnSession::seatForRecord() const {
     if (!m_subFolder.isEmpty())
         return m_subFolder;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT TestNum FROM Survora WHERE IP_ADD = ?"));
-    query.addBindValue(m_ip);
-    return query.exec() && query.next() ? query.value(0).toString() : QString();
+    try {
+        return m_service.pcTable().testNumOf(m_ip);
+    } catch (const SqlError&) {
+        return QString();
+    }
 }
 
 void ReturnSession::fileScore(const QByteArray& parameters) {
     const QStringList fields = m_service.codec().decode(parameters).split(QLatin1Char('|'));
-    QString error;
-    if (!ReturnedScoreFiler::file(fields, m_ip, &error)) {
-        fail(error);
+    try {
+        const ScoreFiling::Record record = m_service.scores().checkReturnedTest(m_ip, fields);
+        if (const std::optional<ProtocolFailure> failure =
+                m_service.scores().store({record}).first()) {
+            fail(failure->reason);
+            return;
+        }
+    } catch (const ProtocolFailure& failure) {
+        fail(failure.reason);
         return;
     }
     emit m_service.tablesChanged();
@@ -289,12 +294,10 @@ void ReturnSession::enterMode(const QByteArray& parameters) {
 }
 
 void ReturnSession::markFilesSent() {
-    QSqlQuery query;
-    query.prepare(
-        QStringLiteral("UPDATE Survora SET FileSended = 1, IsLinking = 0 WHERE IP_ADD = ?"));
-    query.addBindValue(m_ip);
-    if (!query.exec()) {
-        fail(query.lastError().text());
+    try {
+        m_service.pcTable().setFilesReturned(m_ip);
+    } catch (const SqlError& error) {
+        fail(error.text());
         return;
     }
     emit m_service.tablesChanged();
