@@ -1,23 +1,21 @@
 #include "CollectionSetup.h"
 
-#include "shell/TypingSubjects.h"
 #include "shell/AppContext.h"
+#include "shell/TypingSubjects.h"
+#include "store/Sql.h"
+#include "tables/CollectionTables.h"
 #include "ui/Dialogs.h"
-
-#include <QSqlQuery>
 
 namespace {
 const QString kTypingTest = QStringLiteral("Keyin_Test");
 const QString kTypingTraining = QStringLiteral("Keyin_Train");
 const QString kShown = QStringLiteral("是");
 
-QSqlQuery runQuery(const QString& sql, const QVariantList& values) {
-    QSqlQuery query;
-    query.prepare(sql);
+QStringList texts(const QVariantList& values) {
+    QStringList list;
     for (const QVariant& value : values)
-        query.addBindValue(value);
-    query.exec();
-    return query;
+        list << value.toString();
+    return list;
 }
 
 QString where(const QStringList& conditions) {
@@ -67,34 +65,39 @@ QString CollectionSetup::listCaption() const {
 
 bool CollectionSetup::load() {
     m_items.clear();
+    try {
+        m_items = texts(readItems());
+    } catch (const SqlError& error) {
+        m_dialogs.critical(QStringLiteral("資料讀取失敗：") + error.text());
+        return false;
+    }
     if (listsSessions()) {
-        QSqlQuery query = runQuery(QStringLiteral("SELECT TestNum FROM RemotTestNumTable "
-                                                  "WHERE IsVisable = ? ORDER BY TestNum"),
-                                   {kShown});
-        while (query.next())
-            m_items << query.value(0).toString();
         if (m_items.isEmpty()) {
             m_dialogs.information(QStringLiteral("未建立可供收錄的場次，請先建立新場次"));
             return false;
         }
         return true;
     }
-    // Only a user named "administrator" (any case) sees every teacher's classes.
-    QSqlQuery query =
-        m_context.currentUser.toUpper() == QStringLiteral("ADMINISTRATOR")
-            ? runQuery(QStringLiteral("SELECT ClassName FROM RemotClassTable "
-                                      "WHERE IsVisable = ? ORDER BY ClassName"),
-                       {kShown})
-            : runQuery(QStringLiteral("SELECT ClassName FROM RemotClassTable "
-                                      "WHERE Teacher = ? AND IsVisable = ? ORDER BY ClassName"),
-                       {m_context.currentUser, kShown});
-    while (query.next())
-        m_items << query.value(0).toString();
     if (m_items.isEmpty()) {
         m_dialogs.information(QStringLiteral("未建立可供收錄的班級，請先建立新班級"));
         return false;
     }
     return true;
+}
+
+QVariantList CollectionSetup::readItems() const {
+    if (listsSessions())
+        return Sql::column(QStringLiteral("SELECT TestNum FROM RemotTestNumTable "
+                                          "WHERE IsVisable = ? ORDER BY TestNum"),
+                           {kShown});
+    // Only a user named "administrator" (any case) sees every teacher's classes.
+    if (m_context.currentUser.toUpper() == QStringLiteral("ADMINISTRATOR"))
+        return Sql::column(QStringLiteral("SELECT ClassName FROM RemotClassTable "
+                                          "WHERE IsVisable = ? ORDER BY ClassName"),
+                           {kShown});
+    return Sql::column(QStringLiteral("SELECT ClassName FROM RemotClassTable "
+                                      "WHERE Teacher = ? AND IsVisable = ? ORDER BY ClassName"),
+                       {m_context.currentUser, kShown});
 }
 
 bool CollectionSetup::accept(int subjectIndex, const QString& selection) {
@@ -120,9 +123,10 @@ bool CollectionSetup::accept(int subjectIndex, const QString& selection) {
     }
 
     const QString table = temporaryTable(m_context.mode.subMode);
-    if (!table.isEmpty())
-        clearLeftovers(table, selection,
-                       listsSessions() ? QStringLiteral("TestNumB") : QStringLiteral("ClassNameB"));
+    if (!table.isEmpty() && !clearLeftovers(table, selection,
+                                            listsSessions() ? QStringLiteral("TestNumB")
+                                                            : QStringLiteral("ClassNameB")))
+        return false;
 
     if (listsSessions()) {
         m_folders = ResultFolders::prepare(m_context.settings.dataDir, m_context.collection.subject,
@@ -135,7 +139,7 @@ bool CollectionSetup::accept(int subjectIndex, const QString& selection) {
     return true;
 }
 
-void CollectionSetup::clearLeftovers(const QString& table, const QString& key,
+bool CollectionSetup::clearLeftovers(const QString& table, const QString& key,
                                      const QString& keyColumn) {
     // Office scores are looked for by class alone and cleared as a whole table; typing scores
     // are looked for by subject and class or session, and cleared for the whole subject.
@@ -145,13 +149,20 @@ void CollectionSetup::clearLeftovers(const QString& table, const QString& key,
         subject << TypingSubjects::condition(m_context.collection.subject);
         subjectValues = TypingSubjects::values(m_context.collection.subject);
     }
-    QSqlQuery leftover =
-        runQuery(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
-                     .arg(table, where(subject + QStringList{keyColumn + QStringLiteral(" = ?")})),
-                 subjectValues + QVariantList{key});
-    if (!leftover.next())
-        return;
-    if (!m_dialogs.question(leftoverQuestion(), leftoverTitle(), Dialogs::Icon::Question))
-        return;
-    runQuery(QStringLiteral("DELETE FROM %1%2").arg(table, where(subject)), subjectValues);
+    try {
+        const bool leftover =
+            Sql::firstRow(
+                QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
+                    .arg(table, where(subject + QStringList{keyColumn + QStringLiteral(" = ?")})),
+                subjectValues + QVariantList{key})
+                .has_value();
+        if (!leftover ||
+            !m_dialogs.question(leftoverQuestion(), leftoverTitle(), Dialogs::Icon::Question))
+            return true;
+        CollectionTables::deleteRows(table, subject.join(QStringLiteral(" AND ")), subjectValues);
+    } catch (const SqlError& error) {
+        m_dialogs.critical(QStringLiteral("無法清除已收錄的成績：") + error.text());
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class AppContext;
 class Dialogs;
@@ -43,7 +44,11 @@ public:
 
 private:
     bool isOfficeKind() const;
-    void clearLeftovers(const QString& table, const QString& key, const QString& keyColumn);
+    // The visible sessions or classes this user may collect into. Throws SqlError.
+    QVariantList readItems() const;
+    // Asks before clearing scores left from an earlier collection; false (after saying why) when
+    // the database refused.
+    bool clearLeftovers(const QString& table, const QString& key, const QString& keyColumn);
 
     AppContext& m_context;
     Dialogs& m_dialogs;

@@ -1,12 +1,11 @@
 #include "RecordEditor.h"
 
+#include "store/Sql.h"
+
 #include "classes/EntryKeys.h"
 #include "shell/AppContext.h"
 #include "store/StoreFunctions.h"
 #include "ui/Dialogs.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 const QString kYes = QStringLiteral("是");
@@ -51,11 +50,10 @@ void RecordEditor::SetData() {
 }
 
 bool RecordEditor::CheckClassName(const QString& name) const {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                      .arg(m_table.table, m_table.keyColumn));
-    query.addBindValue(name);
-    return query.exec() && query.next();
+    return Sql::firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                             .arg(m_table.table, m_table.keyColumn),
+                         {name})
+        .has_value();
 }
 
 void RecordEditor::select(int row) {
@@ -118,18 +116,18 @@ void RecordEditor::remove() {
                             Dialogs::defaultTitle(), Dialogs::Icon::Question))
         return;
 
-    QSqlQuery query;
-    if (m_table.deleteByKeyAndTeacher) {
-        query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Teacher = ?")
-                          .arg(m_table.table, m_table.keyColumn));
-        query.addBindValue(m_entry.key);
-        query.addBindValue(m_entry.teacher);
-    } else {
-        query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_table.table));
-        query.addBindValue(m_model.record(m_currentRow).rowId);
+    try {
+        if (m_table.deleteByKeyAndTeacher)
+            Sql::exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Teacher = ?")
+                          .arg(m_table.table, m_table.keyColumn),
+                      {m_entry.key, m_entry.teacher});
+        else
+            Sql::exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_table.table),
+                      {m_model.record(m_currentRow).rowId});
+    } catch (const SqlError& error) {
+        m_dialogs.critical(QStringLiteral("資料刪除失敗：") + error.text());
+        return;
     }
-    // A failed delete leaves the row; the grid read below shows it is still there.
-    query.exec();
 
     m_model.reload();
     showCurrentOrFirst(0);
@@ -156,15 +154,15 @@ bool RecordEditor::save() {
         return refuse(teacherRequiredMessage(), Field::Teacher);
     if (m_table.hasMaxClass && m_entry.maxClass.isEmpty())
         return refuse(maxClassRequiredMessage(), Field::MaxClass);
-    if (m_mode == Mode::Add && CheckClassName(m_entry.key))
-        return refuse(m_table.duplicate, Field::Key);
-
     RecordListModel::Record record;
     if (m_mode == Mode::Edit)
         record = m_model.record(m_currentRow);
-    QString error;
-    if (!writeEntry(record, &error)) {
-        m_dialogs.critical(QStringLiteral("資料儲存失敗：") + error);
+    try {
+        if (m_mode == Mode::Add && CheckClassName(m_entry.key))
+            return refuse(m_table.duplicate, Field::Key);
+        writeEntry(record);
+    } catch (const SqlError& error) {
+        m_dialogs.critical(QStringLiteral("資料儲存失敗：") + error.text());
         return false;
     }
     if (m_mode == Mode::Add)
@@ -179,7 +177,7 @@ bool RecordEditor::save() {
     return true;
 }
 
-bool RecordEditor::writeEntry(RecordListModel::Record& record, QString* error) {
+void RecordEditor::writeEntry(RecordListModel::Record& record) {
     record.key = m_entry.key;
     record.teacher = m_entry.teacher;
     record.createDate = recordDate(m_fixedToday.isValid() ? m_fixedToday : QDate::currentDate());
@@ -195,28 +193,19 @@ bool RecordEditor::writeEntry(RecordListModel::Record& record, QString* error) {
         values << record.maxClass;
     }
 
-    QSqlQuery query;
     if (m_mode == Mode::Add) {
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(m_table.table, columns.join(QStringLiteral(", ")),
-                               marks.join(QStringLiteral(", "))));
-    } else {
-        query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                          .arg(m_table.table, columns.join(QStringLiteral(" = ?, "))));
-        values << record.rowId;
+        record.rowId = Sql::insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(m_table.table, columns.join(QStringLiteral(", ")),
+                                            marks.join(QStringLiteral(", "))),
+                                   values);
+        return;
     }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        *error = query.lastError().text();
-        return false;
-    }
-    if (m_mode == Mode::Add)
-        record.rowId = query.lastInsertId().toLongLong();
-    return true;
+    Sql::exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                  .arg(m_table.table, columns.join(QStringLiteral(" = ?, "))),
+              values + QVariantList{record.rowId});
 }
 
 void RecordEditor::cancel() {

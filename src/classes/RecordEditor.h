@@ -46,7 +46,7 @@ public:
     void load();
     // Copies the current row into the entry fields; nothing happens without rows.
     void SetData();
-    // True when any teacher's row already has that key.
+    // True when any teacher's row already has that key. Throws SqlError.
     bool CheckClassName(const QString& name) const;
     // The row chosen in the grid (browsing only).
     void select(int row);
@@ -89,7 +89,8 @@ private:
     bool ownsCurrentRow() const;
     QString withoutQuotes(const QString& text);
     QString fitKey(const QString& text) const;
-    bool writeEntry(RecordListModel::Record& record, QString* error);
+    // Adds or updates the row of the entry. Throws SqlError.
+    void writeEntry(RecordListModel::Record& record);
     void showCurrentOrFirst(int row);
 
     const RecordTable& m_table;

@@ -1,7 +1,6 @@
 #include "RecordListModel.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "store/Sql.h"
 
 RecordListModel::RecordListModel(const RecordTable& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table) {}
@@ -14,18 +13,17 @@ bool RecordListModel::reload(QString* error) {
                        "ORDER BY CreateDate DESC, rowid DESC")
             .arg(m_table.keyColumn, m_table.hasMaxClass ? QStringLiteral(", MaxClass") : QString(),
                  m_table.table);
-    QSqlQuery query;
     QList<Record> records;
-    const bool ok = query.exec(sql);
-    if (ok) {
-        while (query.next()) {
-            records.append({query.value(0).toLongLong(), query.value(1).toString(),
-                            query.value(2).toString(), query.value(3).toString(),
-                            query.value(4).toString(),
-                            m_table.hasMaxClass ? query.value(5) : QVariant()});
-        }
-    } else if (error) {
-        *error = query.lastError().text();
+    bool ok = true;
+    try {
+        for (const QVariantList& row : Sql::rows(sql))
+            records.append({row[0].toLongLong(), row[1].toString(), row[2].toString(),
+                            row[3].toString(), row[4].toString(),
+                            m_table.hasMaxClass ? row[5] : QVariant()});
+    } catch (const SqlError& failure) {
+        ok = false;
+        if (error)
+            *error = failure.text();
     }
     beginResetModel();
     m_records = records;

@@ -4,7 +4,7 @@
 #include "shell/AppContext.h"
 #include "ui/Dialogs.h"
 
-#include <QSqlQuery>
+#include "store/Sql.h"
 
 ReviewTargetAsk::ReviewTargetAsk(AppContext& context, Dialogs& dialogs)
     : m_context(context), m_dialogs(dialogs) {}
@@ -31,29 +31,29 @@ void ReviewTargetAsk::load() {
     if (m_context.review.className == QStringLiteral("*"))
         m_context.review.className = QStringLiteral("跨班級覆核");
     m_view.text1 = m_context.review.className;
-    const int batches = batchesOf(m_view.text1);
+    int batches = 0;
+    try {
+        batches = batchesOf(m_view.text1);
+    } catch (const SqlError& error) {
+        m_dialogs.critical(QStringLiteral("資料讀取失敗：") + error.text());
+    }
     for (int batch = 1; batch <= batches; ++batch)
         m_view.batches << QString::number(batch);
     m_view.choiceEnabled = false;
 }
 
 int ReviewTargetAsk::batchesOf(const QString& className) {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT MaxClass FROM RemotClassTable WHERE ClassName = ? "
-                                 "ORDER BY rowid LIMIT 1"));
-    query.addBindValue(className);
-    if (query.exec() && query.next())
-        return query.value(0).toInt();
-
-    query.prepare(QStringLiteral("INSERT INTO RemotClassTable "
-                                 "(ClassName, IsVisable, Teacher, CreateDate, MaxClass) "
-                                 "VALUES (?, ?, ?, ?, ?)"));
-    query.addBindValue(className);
-    query.addBindValue(QStringLiteral("是"));
-    query.addBindValue(m_context.currentUser);
-    query.addBindValue(recordDate(m_fixedToday.isValid() ? m_fixedToday : QDate::currentDate()));
-    query.addBindValue(kDefaultMaxClass);
-    query.exec();
+    if (const std::optional<QVariantList> row =
+            Sql::firstRow(QStringLiteral("SELECT MaxClass FROM RemotClassTable WHERE ClassName = ? "
+                                         "ORDER BY rowid LIMIT 1"),
+                          {className}))
+        return row->first().toInt();
+    Sql::exec(QStringLiteral("INSERT INTO RemotClassTable "
+                             "(ClassName, IsVisable, Teacher, CreateDate, MaxClass) "
+                             "VALUES (?, ?, ?, ?, ?)"),
+              {className, QStringLiteral("是"), m_context.currentUser,
+               recordDate(m_fixedToday.isValid() ? m_fixedToday : QDate::currentDate()),
+               kDefaultMaxClass});
     return kDefaultMaxClass;
 }
 

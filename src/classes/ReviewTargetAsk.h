@@ -49,6 +49,8 @@ public:
     }
 
 private:
+    // The class's batch count (MaxClass); a class not in the table is added with the default.
+    // Throws SqlError.
     int batchesOf(const QString& className);
 
     AppContext& m_context;

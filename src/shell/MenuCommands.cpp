@@ -3,10 +3,8 @@
 #include "AppContext.h"
 #include "WindowRegistry.h"
 
-#include "store/Database.h"
+#include "store/Sql.h"
 #include "ui/Dialogs.h"
-
-#include <QSqlQuery>
 
 namespace {
 const QString kTyping = QStringLiteral("OA_Keyin");
@@ -46,12 +44,15 @@ void MenuCommands::typingCollection(bool test) {
 }
 
 void MenuCommands::oaCollection(bool test) {
-    QSqlQuery classes(Database::connection());
-    if (!classes.exec(QStringLiteral("select * from RemotClassTable")) || !classes.next()) {
-        m_dialogs.information(noClassMessage());
+    try {
+        if (!Sql::firstRow(QStringLiteral("SELECT 1 FROM RemotClassTable LIMIT 1"))) {
+            m_dialogs.information(noClassMessage());
+            return;
+        }
+    } catch (const SqlError& error) {
+        m_dialogs.critical(QStringLiteral("資料讀取失敗：") + error.text());
         return;
     }
-    classes.finish();
     m_context.mode.family = QStringLiteral("OA");
     m_context.mode.workMode = kOffice;
     m_context.mode.collectionCaption = oaCollectionCaption();

@@ -1,5 +1,8 @@
 #include "StartupSequence.h"
 
+#include "store/ErrorLog.h"
+#include "store/Sql.h"
+
 #include "AppContext.h"
 #include "ExitCode.h"
 #include "SingleInstance.h"
@@ -11,16 +14,11 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
 
 namespace {
-QString unscrambledOrEmpty(const QSqlQuery& query, const QString& column) {
-    const int index = query.record().indexOf(column);
-    if (index < 0 || query.isNull(index))
-        return QString();
-    return TextScrambler::unscramble(query.value(index).toString());
+QString unscrambledOrEmpty(const QVariant& value) {
+    return value.isNull() ? QString() : TextScrambler::unscramble(value.toString());
 }
 } // namespace
 
@@ -93,13 +91,17 @@ bool StartupSequence::openDatabase(const QString& dataDir) {
 }
 
 void StartupSequence::readSchoolIdentity() {
-    QSqlQuery query(Database::connection());
-    if (query.exec(QStringLiteral("select * from teacherset")) && query.next()) {
-        m_context.school.name = unscrambledOrEmpty(query, QStringLiteral("SchoolName"));
-        m_context.school.code = unscrambledOrEmpty(query, QStringLiteral("SchoolScode"));
-    } else {
-        m_context.school.name.clear();
-        m_context.school.code.clear();
+    m_context.school = SchoolIdentity();
+    try {
+        const std::optional<QVariantList> row =
+            Sql::firstRow(QStringLiteral("SELECT SchoolName, SchoolScode FROM teacherset"));
+        if (row) {
+            m_context.school.name = unscrambledOrEmpty(row->at(0));
+            m_context.school.code = unscrambledOrEmpty(row->at(1));
+        }
+    } catch (const SqlError& error) {
+        // The console works without the school's name; the student PCs are told there is none.
+        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("frm_MDI_Load"), error);
     }
 }
 

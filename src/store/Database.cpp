@@ -124,9 +124,12 @@ bool Database::isOpen() {
 }
 
 bool Database::tableExists(const QString& name) {
-    QSqlQuery query(connection());
-    query.prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    query.addBindValue(name);
-    return query.exec() && query.next();
+    try {
+        return Sql::firstRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                            "AND name = ? COLLATE NOCASE"),
+                             {name})
+            .has_value();
+    } catch (const SqlError&) {
+        return false;
+    }
 }

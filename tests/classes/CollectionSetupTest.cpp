@@ -47,6 +47,20 @@ TEST_F(ClassesCollectionSetup, TypingPracticeCannotChooseTheNumericSubject) {
     EXPECT_FALSE(setup.subjectsShown());
 }
 
+// A database that refuses the query is not a database without sessions: the teacher is told
+// what failed instead of being sent to create a session.
+TEST_F(ClassesCollectionSetup, AFailingQueryIsNotAnEmptyList) {
+    useKind(QStringLiteral("Keyin_Test"));
+    exec(QStringLiteral("DROP TABLE RemotTestNumTable"));
+    CollectionSetup setup(context, dialogs);
+    EXPECT_FALSE(setup.load());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("資料讀取失敗：")))
+        << dialogs.last().text.toStdString();
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("RemotTestNumTable")));
+    EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Critical);
+}
+
 TEST_F(ClassesCollectionSetup, ClassListHoldsTheUsersVisibleClassesByName) {
     addClass(QStringLiteral("b班"), QStringLiteral("王老師"), kDate);
     addClass(QStringLiteral("a班"), QStringLiteral("王老師"), kDate);

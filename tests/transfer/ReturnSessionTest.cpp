@@ -333,15 +333,26 @@ TEST_F(ReturnSessionTest, ScoreUpdatesAnExistingPcRow) {
     EXPECT_EQ(scalar("SELECT TestNum FROM Survora").toString(), QStringLiteral("0107"));
 }
 
-// A short record is not half-filed: logged, no reply, connection closed.
-TEST_F(ReturnSessionTest, ShortScoreRecordIsRefused) {
-    auto pc = student();
-    pc->send(transfer::kScoreSendFromClient + " OA_Keyin|TestScore|S001");
-    EXPECT_TRUE(pc->waitClosed());
-    EXPECT_TRUE(pc->pending().isEmpty());
-    EXPECT_EQ(count("SELECT * FROM Survora"), 0);
-    EXPECT_EQ(count("SELECT * FROM Temp_TestScore_Collection"), 0);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Wsk2_DataArrival_Err")));
+// A short record, or one whose score is not a number, is not half-filed: logged, no reply,
+// connection closed. The file socket checks a score as the control channel does.
+TEST_F(ReturnSessionTest, ShortOrNonNumericScoreRecordIsRefused) {
+    const QByteArray records[] = {
+        transfer::kScoreSendFromClient + " OA_Keyin|TestScore|S001",
+        transfer::kScoreSendFromClient + ' ' +
+            TextCodec::cp950().encode(testRecord("S001", "0105", "八十").join('|')),
+        transfer::kScoreSendFromClient + ' ' +
+            TextCodec::cp950().encode(testRecord("S001", "0105", "inf").join('|')),
+    };
+    for (const QByteArray& record : records) {
+        SCOPED_TRACE(record.toStdString());
+        auto pc = student();
+        pc->send(record);
+        EXPECT_TRUE(pc->waitClosed());
+        EXPECT_TRUE(pc->pending().isEmpty());
+        EXPECT_EQ(count("SELECT * FROM Survora"), 0);
+        EXPECT_EQ(count("SELECT * FROM Temp_TestScore_Collection"), 0);
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("Wsk2_DataArrival_Err")));
+    }
 }
 
 // The remaining words: what each answers and what it changes.

@@ -6,13 +6,9 @@
 
 // The statements the teacher commands run on the shared connection: the student PC table
 // (`Survora`), the input-method list and the leftover check of the collection tables. Every value
-// is bound. A statement that fails throws CommandQueries::Failure.
+// is bound. A statement that fails throws SqlError.
 class CommandQueries {
 public:
-    struct Failure {
-        QString reason;
-    };
-
     struct RowCounts {
         int rows = 0;
         int selected = 0;

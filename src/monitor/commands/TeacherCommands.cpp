@@ -4,6 +4,7 @@
 #include "monitor/ControlServer.h"
 #include "shell/AppContext.h"
 #include "store/ErrorLog.h"
+#include "store/SqlError.h"
 #include "ui/Dialogs.h"
 #include "ui/StudentListPresenter.h"
 
@@ -72,8 +73,8 @@ std::optional<QStringList> TeacherCommands::targets(bool selectedOnly) {
             return std::nullopt;
         }
         return CommandQueries::addresses(selectedOnly);
-    } catch (const CommandQueries::Failure& failure) {
-        logFailure(failure.reason);
+    } catch (const SqlError& failure) {
+        logFailure(failure.text());
         return std::nullopt;
     }
 }
@@ -94,8 +95,8 @@ int TeacherCommands::syncInputMethods() {
         return 0;
     try {
         return send(addresses, QStringLiteral("[KeyinSet] ") + CommandQueries::inputMethodList());
-    } catch (const CommandQueries::Failure& failure) {
-        logFailure(failure.reason);
+    } catch (const SqlError& failure) {
+        logFailure(failure.text());
         return 0;
     }
 }
@@ -123,8 +124,8 @@ void TeacherCommands::toggleSelection() {
             return;
         }
         CommandQueries::setAllSelected(m_selectAllNext);
-    } catch (const CommandQueries::Failure& failure) {
-        logFailure(failure.reason);
+    } catch (const SqlError& failure) {
+        logFailure(failure.text());
         return;
     }
     m_selectAllNext = !m_selectAllNext;
@@ -181,8 +182,8 @@ void TeacherCommands::switchCollectionMode(bool testMode) {
     try {
         if (!CommandQueries::hasCollectedScores(testMode))
             return;
-    } catch (const CommandQueries::Failure& failure) {
-        logFailure(failure.reason);
+    } catch (const SqlError& failure) {
+        logFailure(failure.text());
         return;
     }
     m_dialogs.information(
@@ -197,8 +198,8 @@ void TeacherCommands::showStatusList(StatusLists::Kind kind) {
     QList<CommandQueries::LinkedPc> pcs;
     try {
         pcs = CommandQueries::linkedPcs();
-    } catch (const CommandQueries::Failure& failure) {
-        logFailure(failure.reason);
+    } catch (const SqlError& failure) {
+        logFailure(failure.text());
         return;
     }
     if (pcs.isEmpty()) {
