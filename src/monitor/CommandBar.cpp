@@ -25,12 +25,11 @@ CommandBar::CommandBar(TeacherCommands& commands, const QString& name, QWidget* 
     connect(&commands, &TeacherCommands::selectionCaptionChanged, m_selection, &QAction::setText);
     addSeparator();
 
+    using Menu = TeacherCommands::MenuCommand::Menu;
     addCommandEntries(addMenuButton(QStringLiteral("注音設定"), QStringLiteral("btnZhuyin")),
-                      {QStringLiteral("全部禁用注音"), QStringLiteral("全部啟用注音"),
-                       QStringLiteral("禁用注音(已選擇之學生)"),
-                       QStringLiteral("啟用注音(已選擇之學生)")});
+                      Menu::Zhuyin);
     addCommandEntries(addMenuButton(QStringLiteral("扣分標準"), QStringLiteral("btnDeduction")),
-                      TeacherCommands::deductionValues());
+                      Menu::Deduction);
 
     QToolButton* dispatch =
         addMenuButton(QStringLiteral("派送檔案"), QStringLiteral("btnDispatch"));
@@ -42,16 +41,13 @@ CommandBar::CommandBar(TeacherCommands& commands, const QString& name, QWidget* 
 
     QToolButton* connections =
         addMenuButton(QStringLiteral("連線管理"), QStringLiteral("btnConnections"));
-    addCommandEntries(connections, {commands.pauseCaption(), TeacherCommands::resetCaption()});
+    addCommandEntries(connections, Menu::Connections);
     m_pause = connections->menu()->actions().constFirst();
+    m_pause->setText(commands.pauseCaption());
     connect(&commands, &TeacherCommands::pauseCaptionChanged, m_pause, &QAction::setText);
 
-    QStringList lists;
-    for (const StatusLists::Kind kind :
-         {StatusLists::Kind::Connected, StatusLists::Kind::Zhuyin, StatusLists::Kind::Deduction})
-        lists << StatusLists::menuCaption(kind);
     addCommandEntries(addMenuButton(QStringLiteral("狀態清單"), QStringLiteral("btnStatusLists")),
-                      lists);
+                      Menu::StatusLists);
 
     addSeparator();
     m_refreshRate =
@@ -72,12 +68,12 @@ QToolButton* CommandBar::addMenuButton(const QString& caption, const QString& na
     return button;
 }
 
-void CommandBar::addCommandEntries(QToolButton* button, const QStringList& captions) {
-    for (const QString& caption : captions) {
-        QAction* entry = button->menu()->addAction(caption);
-        // The pause entry changes its caption: the command follows the caption shown.
-        connect(entry, &QAction::triggered, this,
-                [this, entry] { m_commands.runMenuCommand(entry->text()); });
+void CommandBar::addCommandEntries(QToolButton* button, TeacherCommands::MenuCommand::Menu menu) {
+    for (const TeacherCommands::MenuCommand& command : TeacherCommands::menuCommands()) {
+        if (command.menu != menu)
+            continue;
+        QAction* entry = button->menu()->addAction(command.caption);
+        connect(entry, &QAction::triggered, this, [this, command] { m_commands.run(command); });
     }
 }
 

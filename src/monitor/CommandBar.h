@@ -1,12 +1,12 @@
 #pragma once
 
+#include "monitor/commands/TeacherCommands.h"
 #include "RefreshRates.h"
 
 #include <QToolBar>
 
 class QAction;
 class QToolButton;
-class TeacherCommands;
 
 // The command bar of one monitoring view: 1 help, 2 input-method sync, 3 select all / clear,
 // then the button menus (Zhuyin, deduction standard, dispatch, connections, status lists,
@@ -30,7 +30,7 @@ signals:
 
 private:
     QToolButton* addMenuButton(const QString& caption, const QString& name);
-    void addCommandEntries(QToolButton* button, const QStringList& captions);
+    void addCommandEntries(QToolButton* button, TeacherCommands::MenuCommand::Menu menu);
 
     TeacherCommands& m_commands;
     QAction* m_inputMethods = nullptr;

@@ -1,6 +1,7 @@
 #include "ControlConnection.h"
 
 #include "ControlMessage.h"
+#include "monitor/transfer/TransferProtocol.h"
 
 ControlConnection::ControlConnection(int index, int settleMs, qint64 bufferCap, QObject* parent)
     : QObject(parent), m_index(index), m_bufferCap(bufferCap),
@@ -32,7 +33,7 @@ void ControlConnection::attach(QTcpSocket* socket) {
     m_socket = socket;
     socket->setParent(this);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_peerIp = SocketElements::peerIp(*socket);
+    m_peerIp = transfer::peerIp(socket->peerAddress());
     m_peerPort = socket->peerPort();
     m_tag.clear();
     m_framer.clear();

@@ -13,13 +13,6 @@ int nextIndex(int highest, const std::function<bool(int index)>& isClosed) {
     return highest + 1;
 }
 
-QString peerIp(const QAbstractSocket& socket) {
-    const QHostAddress address = socket.peerAddress();
-    bool isIpv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
-    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
-}
-
 QString localIpv4() {
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())

@@ -17,8 +17,6 @@ namespace SocketElements {
 int nextIndex(int highest, const std::function<bool(int index)>& isClosed);
 
 // The peer's address as the student PC table keys it: dotted IPv4 also when the listener
-// runs dual-stack ("::ffff:10.0.0.5" becomes "10.0.0.5").
-QString peerIp(const QAbstractSocket& socket);
 
 // The console's address for the status bar: the first non-loopback IPv4 address, else the
 // loopback address.

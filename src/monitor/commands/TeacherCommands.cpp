@@ -48,12 +48,33 @@ QStringList TeacherCommands::deductionValues() {
             QStringLiteral("3"),   QStringLiteral("4"), QStringLiteral("5")};
 }
 
+const QList<TeacherCommands::MenuCommand>& TeacherCommands::menuCommands() {
+    using Action = MenuCommand::Action;
+    using Menu = MenuCommand::Menu;
+    static const QList<MenuCommand> commands = [] {
+        QList<MenuCommand> all{
+            {Action::ZhuyinForAll, Menu::Zhuyin, kDisableZyAll, true, {}, {}},
+            {Action::ZhuyinForAll, Menu::Zhuyin, kEnableZyAll, false, {}, {}},
+            {Action::ZhuyinForSelected, Menu::Zhuyin, kDisableZySelected, true, {}, {}},
+            {Action::ZhuyinForSelected, Menu::Zhuyin, kEnableZySelected, false, {}, {}},
+        };
+        for (const QString& value : deductionValues())
+            all.append({Action::Deduction, Menu::Deduction, value, false, value, {}});
+        all.append({Action::PauseOrResume, Menu::Connections, pauseCaptionText(), false, {}, {}});
+        all.append({Action::Reset, Menu::Connections, resetCaption(), false, {}, {}});
+        for (const StatusLists::Kind kind : kStatusKinds)
+            all.append({Action::StatusList, Menu::StatusLists, StatusLists::menuCaption(kind),
+                        false, QString(), kind});
+        return all;
+    }();
+    return commands;
+}
+
 QStringList TeacherCommands::menuCaptions() {
-    QStringList captions{kSyncInputMethods, kDisableZyAll, kEnableZyAll, kDisableZySelected,
-                         kEnableZySelected};
-    captions << deductionValues() << pauseCaptionText() << resumeCaptionText() << resetCaption();
-    for (const StatusLists::Kind kind : kStatusKinds)
-        captions << StatusLists::menuCaption(kind);
+    QStringList captions{kSyncInputMethods};
+    for (const MenuCommand& command : menuCommands())
+        captions << command.caption;
+    captions << resumeCaptionText();
     return captions;
 }
 
@@ -209,31 +230,55 @@ void TeacherCommands::showStatusList(StatusLists::Kind kind) {
     m_lists.showStudentList(StatusLists::lines(kind, pcs), StatusLists::caption(kind));
 }
 
-bool TeacherCommands::runMenuCommand(const QString& caption) {
-    if (caption == kSyncInputMethods)
+void TeacherCommands::run(const MenuCommand& command) {
+    using Action = MenuCommand::Action;
+    switch (command.action) {
+    case Action::SyncInputMethods:
         syncInputMethods();
-    else if (caption == kDisableZyAll || caption == kEnableZyAll)
-        setZhuyinForAll(caption == kDisableZyAll);
-    else if (caption == kDisableZySelected || caption == kEnableZySelected)
-        setZhuyinForSelected(caption == kDisableZySelected);
-    else if (deductionValues().contains(caption))
-        setDeduction(caption);
-    else if (caption == pauseCaptionText())
-        pauseConnections();
-    else if (caption == resumeCaptionText())
-        resumeConnections();
-    else if (caption == resetCaption())
+        break;
+    case Action::ZhuyinForAll:
+        setZhuyinForAll(command.disableZhuyin);
+        break;
+    case Action::ZhuyinForSelected:
+        setZhuyinForSelected(command.disableZhuyin);
+        break;
+    case Action::Deduction:
+        setDeduction(command.deduction);
+        break;
+    case Action::PauseOrResume:
+        if (m_server.isPaused())
+            resumeConnections();
+        else
+            pauseConnections();
+        break;
+    case Action::Reset:
         resetConnections();
-    else {
-        for (const StatusLists::Kind kind : kStatusKinds) {
-            if (caption == StatusLists::menuCaption(kind)) {
-                showStatusList(kind);
-                return true;
-            }
-        }
-        return false;
+        break;
+    case Action::StatusList:
+        showStatusList(command.list);
+        break;
     }
-    return true;
+}
+
+bool TeacherCommands::runMenuCommand(const QString& caption) {
+    if (caption == kSyncInputMethods) {
+        syncInputMethods();
+        return true;
+    }
+    if (caption == pauseCaptionText() || caption == resumeCaptionText()) {
+        if (caption == pauseCaptionText())
+            pauseConnections();
+        else
+            resumeConnections();
+        return true;
+    }
+    for (const MenuCommand& command : menuCommands()) {
+        if (command.caption == caption) {
+            run(command);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TeacherCommands::logFailure(const QString& reason) const {

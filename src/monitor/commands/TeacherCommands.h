@@ -37,8 +37,28 @@ public:
     static QString helpText();
     // The deduction standards the menu offers, smallest first.
     static QStringList deductionValues();
-    // Every button-menu caption runMenuCommand() answers, in menu order; the pause item is given
-    // with its current caption by pauseCaption().
+    // One entry of the command bar's button menus: what it does and its caption.
+    struct MenuCommand {
+        enum class Action {
+            SyncInputMethods,
+            ZhuyinForAll,
+            ZhuyinForSelected,
+            Deduction,
+            PauseOrResume, // the caption follows the pause state (pauseCaption())
+            Reset,
+            StatusList,
+        };
+        enum class Menu { Zhuyin, Deduction, Connections, StatusLists };
+
+        Action action;
+        Menu menu;
+        QString caption;
+        bool disableZhuyin = false;
+        QString deduction;
+        StatusLists::Kind list = StatusLists::Kind::Connected;
+    };
+    // Every button-menu command, in menu order.
+    static const QList<MenuCommand>& menuCommands();
     static QStringList menuCaptions();
 
     // The help button.
@@ -70,8 +90,9 @@ public:
 
     void showStatusList(StatusLists::Kind kind);
 
-    // Runs the button-menu command with that caption; false when the caption is none of them
-    // (the dispatch items belong to DispatchCommand).
+    void run(const MenuCommand& command);
+    // Runs the button-menu command with that caption (either caption of the pause item); false
+    // when the caption is none of them (the dispatch items belong to DispatchCommand).
     bool runMenuCommand(const QString& caption);
 
 signals:
