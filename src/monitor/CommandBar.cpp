@@ -1,5 +1,6 @@
 #include "CommandBar.h"
 
+#include "export/ScoreExports.h"
 #include "monitor/commands/StatusLists.h"
 #include "monitor/commands/TeacherCommands.h"
 #include "monitor/transfer/DispatchKind.h"
@@ -23,7 +24,7 @@ CommandBar::CommandBar(TeacherCommands& commands, const QString& name, QWidget* 
     m_selection->setObjectName(QStringLiteral("btnSelectAll"));
     connect(m_selection, &QAction::triggered, &commands, &TeacherCommands::toggleSelection);
     connect(&commands, &TeacherCommands::selectionCaptionChanged, m_selection, &QAction::setText);
-    addSeparator();
+    m_afterSelection = addSeparator();
 
     addCommandEntries(addMenuButton(QStringLiteral("注音設定"), QStringLiteral("btnZhuyin")),
                       {QStringLiteral("全部禁用注音"), QStringLiteral("全部啟用注音"),
@@ -83,6 +84,17 @@ void CommandBar::addCommandEntries(QToolButton* button, const QStringList& capti
 
 void CommandBar::showRefreshRate(const RefreshRate& rate) {
     m_refreshRate->setText(rate.caption());
+}
+
+void CommandBar::addExports(const QList<ExportFormat>& formats) {
+    for (const ExportFormat format : formats) {
+        auto* button = new QAction(ScoreExports::caption(format), this);
+        button->setObjectName(format == ExportFormat::Workbook ? QStringLiteral("btnExportExcel")
+                              : format == ExportFormat::Tsc    ? QStringLiteral("btnExportTsc")
+                                                               : QStringLiteral("btnExportRpt"));
+        insertAction(m_afterSelection, button);
+        connect(button, &QAction::triggered, this, [this, format] { emit exportChosen(format); });
+    }
 }
 
 QAction* CommandBar::menuEntry(const QString& caption) const {
