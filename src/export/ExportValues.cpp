@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 
 namespace {
-const QString kStoredTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kExportTime = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 // A spreadsheet keeps 15 significant digits; a longer number (a long student number) stays text.
 constexpr int kExactDigits = 15;
@@ -34,28 +33,53 @@ bool isReceiptTime(const QString& field) {
     return field.compare(QLatin1String("UploadDay"), Qt::CaseInsensitive) == 0;
 }
 
+// The stored text is read as a plain date and time: no time zone is involved, so no hour is
+// shifted or refused for daylight saving, and no zone file is read for every row.
 QString receiptTime(const QVariant& value) {
-    QDateTime time = value.typeId() == QMetaType::QDateTime
-                         ? value.toDateTime()
-                         : QDateTime::fromString(value.toString(), kStoredTime);
-    if (!time.isValid())
-        time = QDateTime::fromString(value.toString(), Qt::ISODate);
-    // A time in some other form is left as it was stored rather than lost.
-    return time.isValid() ? time.toString(kExportTime) : value.toString();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(kExportTime);
+    const QString text = value.toString();
+    // "yyyy-MM-dd HH:mm:ss", or with "T" between date and time.
+    static const QRegularExpression stored(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})$"));
+    const QRegularExpressionMatch match = stored.match(text);
+    if (!match.hasMatch())
+        return text; // a time in some other form is left as it was stored rather than lost
+    const auto number = [&match](int part) {
+        return match.capturedView(part).toInt();
+    };
+    if (!QDate::isValid(number(1), number(2), number(3)) ||
+        !QTime::isValid(number(4), number(5), number(6)))
+        return text;
+    QString shown = text;
+    shown[4] = shown[7] = QLatin1Char('/');
+    shown[10] = QLatin1Char(' ');
+    return shown;
 }
 
-int significantDigits(const QString& text) {
-    int digits = 0;
-    bool leading = true;
-    for (const QChar c : text) {
-        if (!c.isDigit())
+// "-?(0|[1-9][0-9]*)(\.[0-9]+)?" with at most kExactDigits significant digits.
+bool isPlainDecimal(QStringView text) {
+    qsizetype at = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const auto digit = [&text](qsizetype i) {
+        return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+    };
+    if (!digit(at) || (text[at] == QLatin1Char('0') && digit(at + 1)))
+        return false;
+    int significant = 0;
+    bool leadingZeros = true;
+    bool fraction = false;
+    for (; at < text.size(); ++at) {
+        if (text[at] == QLatin1Char('.') && !fraction && digit(at + 1)) {
+            fraction = true;
             continue;
-        if (leading && c == QLatin1Char('0'))
-            continue;
-        leading = false;
-        ++digits;
+        }
+        if (!digit(at))
+            return false;
+        leadingZeros = leadingZeros && text[at] == QLatin1Char('0');
+        if (!leadingZeros)
+            ++significant;
     }
-    return digits;
+    return significant <= kExactDigits;
 }
 } // namespace
 
@@ -80,9 +104,8 @@ std::optional<double> ExportValues::number(const QString& field, const QVariant&
         return value.toDouble();
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
-    static const QRegularExpression plainDecimal(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
     const QString text = value.toString();
-    if (!plainDecimal.match(text).hasMatch() || significantDigits(text) > kExactDigits)
+    if (!isPlainDecimal(text))
         return std::nullopt;
     return text.toDouble();
 }

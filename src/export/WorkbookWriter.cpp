@@ -17,18 +17,26 @@ constexpr qint64 kCopyChunk = 1 << 20;
 constexpr int kMargin = 2;
 constexpr int kWidestColumn = 60;
 
-// Characters of the CJK and full-width ranges take two columns, every other one.
-bool isWide(char32_t c) {
+// Characters of the CJK and full-width ranges take two columns, every other one. Characters
+// beyond the first plane (surrogate pairs) are the rarer CJK ideographs.
+bool isWide(char16_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+           (c >= 0xFFE0 && c <= 0xFFE6);
 }
 
 int displayWidth(const QString& text) {
     int width = 0;
-    for (const char32_t c : text.toStdU32String())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c)) {
+            width += 2;
+            ++i;
+            continue;
+        }
         width += isWide(c) ? 2 : 1;
+    }
     return width;
 }
 
