@@ -16,7 +16,15 @@ class Settings;
 // the review window's toolbar buttons 3, 4 and 5 and the monitoring console's toolbar copies.
 // The caller hands over the rows its grid shows (ExportTable); afterwards, when the outcome says
 // the ticks were cleared, it reads its rows again and puts its select-all caption back to
-// "全部選取".
+// "全部選取":
+//
+//     ExportTable table = ExportTable::fromModel(model, fieldNames);
+//     table.testMode = mode.testMode;
+//     table.subject = review.subject;
+//     if (ScoreExports(dialogs, settings, ScoreExports::Origin::Review)
+//             .run(ExportFormat::Tsc, table)
+//             .ticksCleared)
+//         reread();
 class ScoreExports {
 public:
     // The monitoring console's copies say a little more: they ask for a subject first and report a
