@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 namespace {
@@ -44,7 +43,7 @@ protected:
 
     // Ticks the row of the view that shows `name`, as a click on its tick box does.
     static void tick(ScoreViewModel& model, const QString& name) {
-        const int names = model.record().indexOf(QStringLiteral("StuName"));
+        const int names = model.fieldIndex(QStringLiteral("StuName"));
         for (int row = 0; row < model.rowCount(); ++row) {
             if (model.data(model.index(row, names)).toString() == name) {
                 ASSERT_TRUE(model.setData(model.index(row, 0), Qt::Checked, Qt::CheckStateRole));
@@ -63,7 +62,7 @@ TEST_F(ConsoleExportsTest, TheTestViewExportsItsGridAsShown) {
     view.chooseSubject(1);
     ScoreViewModel& model = view.model();
     // Highest score first, as a header click sorts.
-    ASSERT_TRUE(model.sortByColumn(model.record().indexOf(QStringLiteral("Score"))));
+    ASSERT_TRUE(model.sortByColumn(model.fieldIndex(QStringLiteral("Score"))));
     tick(model, QStringLiteral("丙"));
     ConsoleExports exports(context, dialogs, view, true);
     QSignalSpy cleared(&exports, &ConsoleExports::ticksCleared);
