@@ -201,9 +201,12 @@ int main(int argc, char** argv) {
     const QString work = parser.isSet(workOption) ? parser.value(workOption) : temporary.path();
 
     QFile loadFile(QStringLiteral("/proc/loadavg"));
-    if (loadFile.open(QIODevice::ReadOnly))
-        std::printf("load average at start: %s\n",
-                    loadFile.readLine().split(' ').mid(0, 3).join(' ').constData());
+    if (loadFile.open(QIODevice::ReadOnly)) {
+        const QByteArray load = loadFile.readLine().split(' ').value(0);
+        const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+        std::printf("load average at start: %s on %ld CPUs%s\n", load.constData(), cpus,
+                    load.toDouble() > cpus ? " (busy: wall times include waiting for a CPU)" : "");
+    }
     std::printf("%-6s %8s %10s %10s %10s %12s\n", "format", "rows", "wall ms", "cpu ms", "peak MB",
                 "file bytes");
     struct Figures {
