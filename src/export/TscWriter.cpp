@@ -8,7 +8,9 @@
 #include <algorithm>
 
 namespace {
-// Positions in requiredFields() of the error figures that English lines carry as 0.
+// The seven fields of a line, in order.
+const char* const kLineFields[] = {"TestNum", "Score1", "Err1", "Score2", "Err2", "Score", "Err"};
+// Positions of the error figures, which English lines carry as 0.
 constexpr qsizetype kErrorFields[] = {2, 4, 6};
 
 int indexOf(const QStringList& fields, const QString& field) {
@@ -20,14 +22,6 @@ int indexOf(const QStringList& fields, const QString& field) {
 }
 } // namespace
 
-const QStringList& TscWriter::requiredFields() {
-    static const QStringList fields{QStringLiteral("TestNum"), QStringLiteral("Score1"),
-                                    QStringLiteral("Err1"),    QStringLiteral("Score2"),
-                                    QStringLiteral("Err2"),    QStringLiteral("Score"),
-                                    QStringLiteral("Err")};
-    return fields;
-}
-
 bool TscWriter::knowsSubject(const QString& subject) {
     return !TypingSubjects::folderOf(subject.trimmed().toUpper()).isEmpty();
 }
@@ -36,12 +30,18 @@ TscWriter::TscWriter(const QString& path, ExportFile::Existing existing, const Q
                      const QString& subject)
     : m_file(path, existing),
       m_english(subject.trimmed().compare(QLatin1String("ENG"), Qt::CaseInsensitive) == 0) {
-    for (const QString& field : requiredFields()) {
+    for (qsizetype i = 0; i < std::ssize(kLineFields); ++i) {
+        const QString field = QLatin1String(kLineFields[i]);
+        m_fields << field;
+        // English views may lack the error columns: their line never reads them.
+        if (m_english && std::ranges::find(kErrorFields, i) != std::end(kErrorFields)) {
+            m_columns << -1;
+            continue;
+        }
         const int column = indexOf(fields, field);
         if (column < 0)
             throw ExportFailure{path, QStringLiteral("成績缺少 TSC 檔需要的欄位 ") + field};
         m_columns << column;
-        m_fields << field;
     }
 }
 
@@ -50,10 +50,9 @@ void TscWriter::add(const QVariantList& values) {
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         if (i > 0)
             line += QLatin1Char(',');
-        if (m_english && std::ranges::find(kErrorFields, i) != std::end(kErrorFields))
-            line += QLatin1Char('0');
-        else
-            line += ExportValues::text(m_fields.at(i), values.value(m_columns.at(i)));
+        const int column = m_columns.at(i);
+        line += column < 0 ? QStringLiteral("0")
+                           : ExportValues::text(m_fields.at(i), values.value(column));
     }
     line += QStringLiteral("\r\n");
     m_file.write(TextCodec::cp950().encode(line));

@@ -11,11 +11,11 @@
 // figures: its three error fields are 0.
 class TscWriter : public ExportWriter {
 public:
-    static const QStringList& requiredFields();
     // True for the subjects a TSC line exists for: CHN, ENG, NUM and JPN, in any letter case.
     static bool knowsSubject(const QString& subject);
 
-    // `fields`: the columns of the rows to come; every required field must be among them.
+    // `fields`: the columns of the rows to come; every field the line reads must be among them
+    // (an English line reads no error figure).
     TscWriter(const QString& path, ExportFile::Existing existing, const QStringList& fields,
               const QString& subject);
 
@@ -24,7 +24,7 @@ public:
 
 private:
     ExportFile m_file;
-    QList<int> m_columns;
+    QList<int> m_columns; // per line field; -1 for an English error figure
     QStringList m_fields;
     bool m_english;
 };

@@ -8,6 +8,20 @@
 #include <QMenu>
 #include <QToolButton>
 
+namespace {
+QString exportButtonName(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Workbook:
+        return QStringLiteral("btnExportExcel");
+    case ExportFormat::Tsc:
+        return QStringLiteral("btnExportTsc");
+    case ExportFormat::Rpt:
+        return QStringLiteral("btnExportRpt");
+    }
+    return {};
+}
+} // namespace
+
 CommandBar::CommandBar(TeacherCommands& commands, const QString& name, QWidget* parent)
     : QToolBar(parent), m_commands(commands) {
     setObjectName(name);
@@ -89,9 +103,7 @@ void CommandBar::showRefreshRate(const RefreshRate& rate) {
 void CommandBar::addExports(const QList<ExportFormat>& formats) {
     for (const ExportFormat format : formats) {
         auto* button = new QAction(ScoreExports::caption(format), this);
-        button->setObjectName(format == ExportFormat::Workbook ? QStringLiteral("btnExportExcel")
-                              : format == ExportFormat::Tsc    ? QStringLiteral("btnExportTsc")
-                                                               : QStringLiteral("btnExportRpt"));
+        button->setObjectName(exportButtonName(format));
         insertAction(m_afterSelection, button);
         connect(button, &QAction::triggered, this, [this, format] { emit exportChosen(format); });
     }

@@ -112,6 +112,31 @@ TEST_F(ScoreExportsTest, TscLineLayoutBySubject) {
     }
 }
 
+TEST_F(ScoreExportsTest, TscReadsOnlyTheFieldsItsLineNeeds) {
+    // The English view after duplicate processing has no error columns.
+    ExportTable english;
+    english.subject = QStringLiteral("ENG");
+    for (const char* field : {"StuName", "TestNum", "Tno", "Score1", "Score2", "Score"})
+        english.columns.append({QLatin1String(field), QLatin1String(field)});
+    english.rows = {{{QStringLiteral("甲"), QStringLiteral("0312"), QStringLiteral("ENG001"),
+                      QStringLiteral("80"), QStringLiteral("85"), 85.0},
+                     true}};
+    const QString path = outPath(QStringLiteral("eng.TSC"));
+    dialogs.fileNames << path;
+    exports().exportTsc(english);
+    EXPECT_EQ(readFile(path), QByteArray("0312,80,0,85,0,85,0\r\n"));
+
+    // Any other subject needs them: nothing is written and the teacher is told which is missing.
+    english.subject = QStringLiteral("NUM");
+    const QString numeric = outPath(QStringLiteral("num.TSC"));
+    dialogs.fileNames << numeric;
+    const ScoreExports::Outcome outcome = exports().exportTsc(english);
+    EXPECT_TRUE(outcome.path.isEmpty());
+    EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Critical);
+    EXPECT_TRUE(dialogs.last().text.endsWith(QStringLiteral("成績缺少 TSC 檔需要的欄位 Err1")));
+    EXPECT_FALSE(QFileInfo::exists(numeric));
+}
+
 TEST_F(ScoreExportsTest, NothingTickedIsRefusedBeforeAnyDialog) {
     ExportTable noRows = view(true, QStringLiteral("CHN"));
     ExportTable unticked = chineseView();
