@@ -51,7 +51,8 @@ int ExportSubcommand::run(const SubcommandRun& run) {
     const std::optional<ExportRequest> request = ExportRequest::parse(run.arguments, &error);
     if (!request) {
         run.err << error << Qt::endl
-                << QStringLiteral("用法：") << usage().join(QLatin1Char('\n')) << Qt::endl;
+                << QStringLiteral("用法：score-monitor [--data-dir DIR] ")
+                << usage().join(QLatin1Char('\n')) << Qt::endl;
         return ExitCode::Refused;
     }
     if (request->format != ExportFormat::Rpt && QFileInfo::exists(request->out)) {
