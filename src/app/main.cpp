@@ -1,6 +1,7 @@
 #include "classes/ClassesWindows.h"
 #include "DemoClassroom.h"
 #include "DemoMode.h"
+#include "export/ExportSubcommand.h"
 #include "monitor/MonitorWindows.h"
 #include "shell/AppContext.h"
 #include "shell/CommandLine.h"
@@ -40,7 +41,9 @@ void print(FILE* stream, const QString& text) {
 }
 
 // Every module's command-line work.
-void registerSubcommands(SubcommandRegistry&) {}
+void registerSubcommands(SubcommandRegistry& registry) {
+    registry.add(std::make_unique<ExportSubcommand>());
+}
 
 int runSubcommand(const CommandLine::Result& command, const SubcommandRegistry& subcommands) {
     QTextStream out(stdout);

@@ -1,11 +1,26 @@
 #include "CommandBar.h"
 
+#include "export/ScoreExports.h"
 #include "monitor/commands/StatusLists.h"
 #include "monitor/commands/TeacherCommands.h"
 #include "monitor/transfer/DispatchKind.h"
 
 #include <QMenu>
 #include <QToolButton>
+
+namespace {
+QString exportButtonName(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Workbook:
+        return QStringLiteral("btnExportExcel");
+    case ExportFormat::Tsc:
+        return QStringLiteral("btnExportTsc");
+    case ExportFormat::Rpt:
+        return QStringLiteral("btnExportRpt");
+    }
+    return {};
+}
+} // namespace
 
 CommandBar::CommandBar(TeacherCommands& commands, const QString& name, QWidget* parent)
     : QToolBar(parent), m_commands(commands) {
@@ -23,7 +38,7 @@ CommandBar::CommandBar(TeacherCommands& commands, const QString& name, QWidget* 
     m_selection->setObjectName(QStringLiteral("btnSelectAll"));
     connect(m_selection, &QAction::triggered, &commands, &TeacherCommands::toggleSelection);
     connect(&commands, &TeacherCommands::selectionCaptionChanged, m_selection, &QAction::setText);
-    addSeparator();
+    m_afterSelection = addSeparator();
 
     using Menu = TeacherCommands::MenuCommand::Menu;
     addCommandEntries(addMenuButton(QStringLiteral("注音設定"), QStringLiteral("btnZhuyin")),
@@ -79,6 +94,15 @@ void CommandBar::addCommandEntries(QToolButton* button, TeacherCommands::MenuCom
 
 void CommandBar::showRefreshRate(const RefreshRate& rate) {
     m_refreshRate->setText(rate.caption());
+}
+
+void CommandBar::addExports(const QList<ExportFormat>& formats) {
+    for (const ExportFormat format : formats) {
+        auto* button = new QAction(ScoreExports::caption(format), this);
+        button->setObjectName(exportButtonName(format));
+        insertAction(m_afterSelection, button);
+        connect(button, &QAction::triggered, this, [this, format] { emit exportChosen(format); });
+    }
 }
 
 QAction* CommandBar::menuEntry(const QString& caption) const {

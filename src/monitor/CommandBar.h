@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportFormat.h"
 #include "monitor/commands/TeacherCommands.h"
 #include "RefreshRates.h"
 
@@ -20,6 +21,8 @@ public:
     QAction* inputMethodButton() const { return m_inputMethods; }
     QAction* selectionButton() const { return m_selection; }
     void showRefreshRate(const RefreshRate& rate);
+    // Buttons for the view's score exports, after button 3.
+    void addExports(const QList<ExportFormat>& formats);
     // The menu entry with that caption (nullptr when there is none).
     QAction* menuEntry(const QString& caption) const;
 
@@ -27,6 +30,7 @@ signals:
     // One of "派送測驗試卷", "派送自建題庫", "派送成績總表", "派送一般檔案".
     void dispatchChosen(const QString& caption);
     void refreshRateChosen(const RefreshRate& rate);
+    void exportChosen(ExportFormat format);
 
 private:
     QToolButton* addMenuButton(const QString& caption, const QString& name);
@@ -36,5 +40,6 @@ private:
     QAction* m_inputMethods = nullptr;
     QAction* m_selection = nullptr;
     QAction* m_pause = nullptr;
+    QAction* m_afterSelection = nullptr;
     QToolButton* m_refreshRate = nullptr;
 };

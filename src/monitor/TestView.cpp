@@ -1,6 +1,7 @@
 #include "TestView.h"
 
 #include "CommandBar.h"
+#include "ConsoleExports.h"
 #include "ControlServer.h"
 #include "DigitCellDelegate.h"
 #include "GridSetup.h"
@@ -51,6 +52,11 @@ TestView::TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& comma
     });
 
     viewparts::connectToolbar(*m_scores, *m_bar, commands);
+    m_bar->addExports(ConsoleExports::formats(true));
+    auto* exports = new ConsoleExports(context, dialogs, *m_scores, true, this);
+    connect(m_bar, &CommandBar::exportChosen, exports, &ConsoleExports::run);
+    connect(exports, &ConsoleExports::ticksCleared, &commands,
+            &TeacherCommands::resetSelectionCaption);
     connect(m_scores, &TestScoreView::scoreCommandsEnabled, this, [this](bool enabled) {
         m_duplicates->setEnabled(enabled);
         m_clear->setEnabled(enabled);

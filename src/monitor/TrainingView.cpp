@@ -1,8 +1,10 @@
 #include "TrainingView.h"
 
 #include "CommandBar.h"
+#include "ConsoleExports.h"
 #include "ControlServer.h"
 #include "GridSetup.h"
+#include "monitor/commands/TeacherCommands.h"
 #include "ScoreViewModel.h"
 #include "shell/AppContext.h"
 #include "StatusCounters.h"
@@ -28,6 +30,11 @@ TrainingView::TrainingView(AppContext& context, Dialogs& dialogs, TeacherCommand
                             QStringLiteral("練習繳交狀況"), buildPcPane(pcModel), buildScorePane());
 
     viewparts::connectToolbar(*m_scores, *m_bar, commands);
+    m_bar->addExports(ConsoleExports::formats(false));
+    auto* exports = new ConsoleExports(context, dialogs, *m_scores, false, this);
+    connect(m_bar, &CommandBar::exportChosen, exports, &ConsoleExports::run);
+    connect(exports, &ConsoleExports::ticksCleared, &commands,
+            &TeacherCommands::resetSelectionCaption);
     connect(m_scores, &TrainingScoreView::scoreCommandsEnabled, this,
             [this](bool enabled) { m_clear->setEnabled(enabled); });
 }

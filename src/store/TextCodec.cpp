@@ -17,12 +17,20 @@ void resetState(iconv_t handle) {
 struct TextCodec::Handles {
     iconv_t toUnicode = kInvalidHandle;
     iconv_t fromUnicode = kInvalidHandle;
+    // Every ASCII character is its own single byte, so encoding can skip iconv for it.
+    bool asciiCompatible = false;
 };
 
 TextCodec::TextCodec(const QByteArray& encoding)
     : m_name(encoding.toUpper()), m_handles(std::make_unique<Handles>()) {
     m_handles->toUnicode = iconv_open("UTF-32LE", m_name.constData());
     m_handles->fromUnicode = iconv_open(m_name.constData(), "UTF-32LE");
+    if (isValid()) {
+        QByteArray ascii;
+        for (int c = 0; c < 0x80; ++c)
+            ascii += static_cast<char>(c);
+        m_handles->asciiCompatible = encode(QString::fromLatin1(ascii)) == ascii;
+    }
 }
 
 TextCodec::~TextCodec() {
@@ -79,6 +87,10 @@ QByteArray TextCodec::encode(const QString& text) const {
     out.reserve(text.size() * 2);
     char buffer[512];
     for (const uint ch : text.toUcs4()) {
+        if (ch < 0x80 && m_handles->asciiCompatible) {
+            out.append(static_cast<char>(ch));
+            continue;
+        }
         if (ch >= kByteEscapeBase && ch <= kByteEscapeBase + 0xFF) {
             out.append(static_cast<char>(ch - kByteEscapeBase));
             continue;

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +177,36 @@ TEST_F(MonitorWindowViewsTest, TrainingReviewChecksThenSaysItIsNotThereYet) {
     click("Command5");
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("尚未提供此功能")});
     EXPECT_TRUE(child<QPushButton>("Command5")->isEnabled());
+}
+
+TEST_F(MonitorWindowViewsTest, CommandBarsOfferTheExportsAfterTheSelectionButton) {
+    exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (Selected, StuName, TestNum, "
+                        "TestNumB, Tno, Keyin, Score) VALUES (0, '甲', '0201', '02', 'NUM0001', "
+                        "'NUM', 80)"));
+    context.review.subject = QStringLiteral("NUM");
+    openWindow();
+    const auto names = [this](const char* bar) {
+        QStringList shown;
+        for (const QAction* each : this->bar(bar)->actions())
+            shown << each->objectName();
+        return shown.mid(2, 4);
+    };
+    EXPECT_EQ(names("tbrTest"),
+              (QStringList{QStringLiteral("btnSelectAll"), QStringLiteral("btnExportExcel"),
+                           QStringLiteral("btnExportTsc"), QStringLiteral("btnExportRpt")}));
+    EXPECT_EQ(names("tbrTraining").mid(0, 3),
+              (QStringList{QStringLiteral("btnSelectAll"), QStringLiteral("btnExportExcel"),
+                           QStringLiteral("btnExportRpt")}));
+
+    QTableView* scores = grid("TDBGrid2");
+    ASSERT_EQ(scores->model()->rowCount(), 1);
+    scores->model()->setData(scores->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    bar("tbrTest")->findChild<QAction*>(QStringLiteral("btnExportRpt"))->trigger();
+    const QString path = QDir(dataDir()).filePath(QStringLiteral("NumTest.RPT"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("梯次成績已儲存至 ") + path});
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(scores->model()->data(scores->model()->index(0, 0), Qt::CheckStateRole).toInt(),
+              Qt::Unchecked);
 }
 
 TEST_F(MonitorWindowViewsTest, ScreenshotsOfBothViewsWithAClassroom) {

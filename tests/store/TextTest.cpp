@@ -38,6 +38,12 @@ TEST(TextCodecTest, UnencodableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(TextCodec::cp950().encode(QStringLiteral("a😀b")), QByteArray("a?b"));
 }
 
+TEST(TextCodecTest, AsciiTakesTheEncodingsOwnBytes) {
+    // ASCII goes straight to bytes only where the encoding writes it so.
+    EXPECT_EQ(TextCodec("UTF-16LE").encode(QStringLiteral("A1")), bytes({0x41, 0, 0x31, 0}));
+    EXPECT_EQ(TextCodec("UTF-8").encode(QStringLiteral("A學")), bytes({0x41, 0xE5, 0xAD, 0xB8}));
+}
+
 TEST(TextCodecTest, KnowsWhichEncodingsExist) {
     EXPECT_TRUE(TextCodec::isSupported("CP950"));
     EXPECT_TRUE(TextCodec::isSupported("UTF-8"));

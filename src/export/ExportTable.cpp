@@ -1,0 +1,58 @@
+#include "ExportTable.h"
+
+#include <QAbstractItemModel>
+
+int ExportTable::columnOf(const QString& field) const {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QStringList ExportTable::fields() const {
+    QStringList names;
+    for (const Column& column : columns)
+        names << column.field;
+    return names;
+}
+
+QStringList ExportTable::captions() const {
+    QStringList texts;
+    for (const Column& column : columns)
+        texts << column.caption;
+    return texts;
+}
+
+bool ExportTable::anyTicked() const {
+    for (const Row& row : rows) {
+        if (row.ticked)
+            return true;
+    }
+    return false;
+}
+
+ExportTable ExportTable::fromModel(QAbstractItemModel& model, const QStringList& fields) {
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    ExportTable table;
+    QList<int> kept;
+    for (int column = 1; column < model.columnCount() && column < fields.size(); ++column) {
+        if (fields.at(column).isEmpty())
+            continue;
+        kept << column;
+        table.columns.append(
+            {fields.at(column), model.headerData(column, Qt::Horizontal).toString()});
+    }
+    const int count = model.rowCount();
+    table.rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        Row entry;
+        entry.ticked = model.data(model.index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked;
+        entry.values.reserve(kept.size());
+        for (const int column : std::as_const(kept))
+            entry.values << model.data(model.index(row, column), Qt::EditRole);
+        table.rows.append(std::move(entry));
+    }
+    return table;
+}
