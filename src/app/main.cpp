@@ -2,6 +2,8 @@
 #include "DemoClassroom.h"
 #include "DemoMode.h"
 #include "monitor/MonitorWindows.h"
+#include "oa/CatalogueSubcommand.h"
+#include "oa/CompositionWindows.h"
 #include "shell/AppContext.h"
 #include "shell/CommandLine.h"
 #include "shell/ExitCode.h"
@@ -40,7 +42,9 @@ void print(FILE* stream, const QString& text) {
 }
 
 // Every module's command-line work.
-void registerSubcommands(SubcommandRegistry&) {}
+void registerSubcommands(SubcommandRegistry& subcommands) {
+    subcommands.add(std::make_unique<CatalogueSubcommand>());
+}
 
 int runSubcommand(const CommandLine::Result& command, const SubcommandRegistry& subcommands) {
     QTextStream out(stdout);
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
                                         : QHostAddress(QHostAddress::Any));
     registerClassesWindows(registry, context, *dialogs);
     registerTestfilesWindows(registry, context, *dialogs);
+    registerOaCompositionWindows(registry, context, *dialogs);
     if (!command.openName.isEmpty()) {
         if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
             print(stderr, *error);
