@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPalette>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -66,7 +67,10 @@ PaperMaintenanceWindow::PaperMaintenanceWindow(WindowRegistry& registry, Dialogs
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(PaperListModel::Questions,
+                                                     QHeaderView::Stretch);
+    connect(m_maintenance.model(), &QAbstractItemModel::modelReset, this,
+            &PaperMaintenanceWindow::fitColumns);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
@@ -81,6 +85,7 @@ PaperMaintenanceWindow::PaperMaintenanceWindow(WindowRegistry& registry, Dialogs
 
     connect(&m_maintenance, &PaperMaintenance::changed, this, &PaperMaintenanceWindow::refresh);
     m_maintenance.load();
+    fitColumns();
     refresh();
     resize(900, 640);
 }
@@ -131,6 +136,17 @@ QWidget* PaperMaintenanceWindow::buildDetails() {
     return frame;
 }
 
+void PaperMaintenanceWindow::fitColumns() {
+    m_grid->resizeColumnsToContents();
+    const QHeaderView* header = m_grid->horizontalHeader();
+    for (int column = 0; column < PaperListModel::ColumnCount; ++column) {
+        const QString caption = m_grid->model()->headerData(column, Qt::Horizontal).toString();
+        const int need = header->fontMetrics().horizontalAdvance(caption) + 24;
+        if (m_grid->columnWidth(column) < need)
+            m_grid->setColumnWidth(column, need);
+    }
+}
+
 void PaperMaintenanceWindow::refresh() {
     const bool editing = m_maintenance.isEditing();
     m_edit->setText(m_maintenance.editCaption());
@@ -140,7 +156,13 @@ void PaperMaintenanceWindow::refresh() {
     m_grid->setEnabled(!editing);
     for (int box = 0; box < PaperMaintenance::kBoxes; ++box) {
         QLineEdit* field = m_boxes.at(box);
-        field->setReadOnly(!m_maintenance.isBoxEditable(box));
+        const bool locked = !m_maintenance.isBoxEditable(box);
+        field->setReadOnly(locked);
+        // A locked box looks like the window behind it, so the boxes open to typing stand out.
+        QPalette look = palette();
+        if (locked)
+            look.setColor(QPalette::Base, look.color(QPalette::Window));
+        field->setPalette(look);
         showText(field, m_maintenance.boxes().at(box));
     }
     const int row = m_maintenance.currentRow();

@@ -25,6 +25,8 @@ protected:
 
 private:
     QWidget* buildDetails();
+    // Each column as wide as its contents and its caption; the questions take the rest.
+    void fitColumns();
     void refresh();
     void backToComposition();
 
