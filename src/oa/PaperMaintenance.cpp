@@ -58,6 +58,12 @@ int PaperMaintenance::questionCount() const {
     return static_cast<int>(std::min<qsizetype>(count, kPositions));
 }
 
+void PaperMaintenance::refreshPapers() {
+    if (m_editing)
+        return;
+    reload(m_currentRow >= 0 ? m_model.paper(m_currentRow).rowId : 0, m_currentRow);
+}
+
 void PaperMaintenance::select(int row) {
     if (m_editing || row < 0 || row >= m_model.rowCount() || row == m_currentRow)
         return;

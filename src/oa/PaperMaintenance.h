@@ -31,6 +31,9 @@ public:
     void load();
     // -1 when there is no paper.
     int currentRow() const { return m_currentRow; }
+    // Reads the papers again, keeping the current one, unless a paper is being edited: papers
+    // composed meanwhile appear.
+    void refreshPapers();
     // The paper chosen in the grid; ignored while editing.
     void select(int row);
 

@@ -175,6 +175,11 @@ void PaperMaintenanceWindow::showEvent(QShowEvent* event) {
     if (!m_centred) {
         m_centred = true;
         QTimer::singleShot(0, this, [this] { centreInFrame(this); });
+        // The frame raises this window again rather than open a second one: it shows the papers
+        // composed since.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(frame, &QMdiSubWindow::aboutToActivate, &m_maintenance,
+                    &PaperMaintenance::refreshPapers);
     }
 }
 

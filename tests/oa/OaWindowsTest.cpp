@@ -239,6 +239,29 @@ TEST_F(OaWindowsTest, WindowsOpenCentredInTheFrame) {
     }
 }
 
+TEST_F(OaWindowsTest, PapersComposedWhileTheMaintenanceWindowIsOpenAppearWhenItIsRaised) {
+    QMdiArea frame;
+    frame.resize(1280, 900);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto* papers = new PaperMaintenanceWindow(registry, dialogs);
+    QMdiSubWindow* papersFrame = frame.addSubWindow(papers);
+    papersFrame->show();
+    auto* composition = new CompositionWindow(context, registry, dialogs);
+    frame.addSubWindow(composition)->show();
+    auto* grid = child<QTableView>(papers, "TDBGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    PaperComposer& composer = composition->composer();
+    composer.moveIn({0});
+    composer.setScore(0, QStringLiteral("100"));
+    composer.setPaperNumber(QStringLiteral("A03-0100"));
+    ASSERT_TRUE(composer.compose());
+    frame.setActiveSubWindow(papersFrame);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(child<QLineEdit>(papers, "Text1_1")->text(), QStringLiteral("E03-0001"));
+}
+
 TEST_F(OaWindowsTest, WindowsRenderWithNothingClipped) {
     {
         const auto window = create<CompositionWindow>(QStringLiteral("oa-compose"));
