@@ -241,7 +241,7 @@ CatalogueCsv::Parsed CatalogueCsv::parse(const QByteArray& bytes) {
         const bool fileNumChanged = replaceSeparators(question.fileNum);
         if (replaceSeparators(question.title) || fileNumChanged)
             ++parsed.separatorsReplaced;
-        const QString key = question.number.toCaseFolded();
+        const QString key = QuestionCatalogue::numberKey(question.number);
         if (seen.contains(key))
             return fail(QStringLiteral("題號「%1」與第 %2 行重複")
                             .arg(question.number)

@@ -2,6 +2,8 @@
 
 #include "store/Sql.h"
 
+#include <QHash>
+
 QStringList QuestionCatalogue::entries(const QString& prefix) {
     const SqlRows rows =
         Sql::rows(QStringLiteral("SELECT FileNum, 題目標題 FROM AllDetial "
@@ -25,30 +27,57 @@ QList<QuestionCatalogue::Question> QuestionCatalogue::all() {
     return questions;
 }
 
-void QuestionCatalogue::add(const Question& question) {
-    Sql::exec(QStringLiteral("INSERT INTO AllDetial (題號, FileNum, 題目標題) VALUES (?, ?, ?)"),
-              {question.number, question.fileNum, question.title});
+QString QuestionCatalogue::numberKey(const QString& number) {
+    QString key = number;
+    for (QChar& c : key) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return key;
+}
+
+qint64 QuestionCatalogue::add(const Question& question) {
+    return Sql::insert(
+        QStringLiteral("INSERT INTO AllDetial (題號, FileNum, 題目標題) VALUES (?, ?, ?)"),
+        {question.number, question.fileNum, question.title});
 }
 
 QuestionCatalogue::MergeCount QuestionCatalogue::merge(const QList<Question>& questions) {
+    struct Stored {
+        qint64 rowId;
+        QString fileNum;
+        QString title;
+    };
     MergeCount count;
     Sql::transaction([&] {
+        // The catalogue is read once: looking each number up in the table would read it whole
+        // for every question, the number having no index.
+        QHash<QString, QList<Stored>> stored;
+        Sql::forEachRow(
+            QStringLiteral("SELECT rowid, 題號, FileNum, 題目標題 FROM AllDetial"), {},
+            [&stored](const QVariantList& row) {
+                stored[numberKey(row.value(1).toString())].append(
+                    {row.value(0).toLongLong(), row.value(2).toString(), row.value(3).toString()});
+            });
         for (const Question& question : questions) {
-            const std::optional<QVariantList> stored = Sql::firstRow(
-                QStringLiteral("SELECT FileNum, 題目標題 FROM AllDetial WHERE 題號 = ?"),
-                {question.number});
-            if (!stored) {
-                add(question);
+            QList<Stored>& rows = stored[numberKey(question.number)];
+            if (rows.isEmpty()) {
+                rows.append({add(question), question.fileNum, question.title});
                 ++count.added;
-            } else if (stored->value(0).toString() != question.fileNum ||
-                       stored->value(1).toString() != question.title) {
-                Sql::exec(
-                    QStringLiteral("UPDATE AllDetial SET FileNum = ?, 題目標題 = ? WHERE 題號 = ?"),
-                    {question.fileNum, question.title, question.number});
-                ++count.updated;
-            } else {
-                ++count.unchanged;
+                continue;
             }
+            bool changed = false;
+            for (Stored& row : rows) {
+                if (row.fileNum == question.fileNum && row.title == question.title)
+                    continue;
+                Sql::exec(QStringLiteral(
+                              "UPDATE AllDetial SET FileNum = ?, 題目標題 = ? WHERE rowid = ?"),
+                          {question.fileNum, question.title, row.rowId});
+                row.fileNum = question.fileNum;
+                row.title = question.title;
+                changed = true;
+            }
+            ++(changed ? count.updated : count.unchanged);
         }
     });
     return count;

@@ -27,8 +27,13 @@ public:
     static QStringList entries(const QString& prefix);
     // Every question, in catalogue order.
     static QList<Question> all();
-    // Adds one question without looking for its number; part of the caller's transaction.
-    static void add(const Question& question);
+    // The form of a question number in which two numbers that the database takes for the same
+    // are equal: its letters A-Z in lower case (the database's comparison ignores the case of
+    // those letters only).
+    static QString numberKey(const QString& number);
+    // Adds one question without looking for its number, as part of the caller's transaction;
+    // returns its row id.
+    static qint64 add(const Question& question);
     // Adds the questions whose number is new and updates the others (number compared in any
     // letter case), all in one transaction: on failure nothing has changed.
     static MergeCount merge(const QList<Question>& questions);
