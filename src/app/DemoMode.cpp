@@ -1,5 +1,6 @@
 #include "DemoMode.h"
 
+#include "oa/DemoPapers.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
@@ -37,7 +38,8 @@ bool DemoMode::prepare(const QString& folder, QString* error) {
         return false;
     }
     if (!QFileInfo::exists(Database::filePath(folder))) {
-        const bool created = Database::create(folder, error);
+        // The office-test papers have something to show: a catalogue and two papers.
+        const bool created = Database::create(folder, error) && demopapers::add(error);
         Database::close();
         if (!created)
             return false;

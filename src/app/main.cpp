@@ -3,6 +3,8 @@
 #include "DemoMode.h"
 #include "export/ExportSubcommand.h"
 #include "monitor/MonitorWindows.h"
+#include "oa/CatalogueSubcommand.h"
+#include "oa/CompositionWindows.h"
 #include "shell/AppContext.h"
 #include "shell/CommandLine.h"
 #include "shell/ExitCode.h"
@@ -41,8 +43,9 @@ void print(FILE* stream, const QString& text) {
 }
 
 // Every module's command-line work.
-void registerSubcommands(SubcommandRegistry& registry) {
-    registry.add(std::make_unique<ExportSubcommand>());
+void registerSubcommands(SubcommandRegistry& subcommands) {
+    subcommands.add(std::make_unique<ExportSubcommand>());
+    subcommands.add(std::make_unique<CatalogueSubcommand>());
 }
 
 int runSubcommand(const CommandLine::Result& command, const SubcommandRegistry& subcommands) {
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
                                         : QHostAddress(QHostAddress::Any));
     registerClassesWindows(registry, context, *dialogs);
     registerTestfilesWindows(registry, context, *dialogs);
+    registerOaCompositionWindows(registry, context, *dialogs);
     if (!command.openName.isEmpty()) {
         if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
             print(stderr, *error);

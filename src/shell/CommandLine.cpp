@@ -21,10 +21,11 @@ const QCommandLineOption kDataDir(QStringLiteral("data-dir"),
 const QCommandLineOption kInitDb(QStringLiteral("init-db"),
                                  QStringLiteral("在資料夾中建立新的資料庫 Zovidizi.rer 後結束；"
                                                 "資料庫已存在時拒絕執行。"));
-const QCommandLineOption kOpen(QStringLiteral("open"),
-                               QStringLiteral("啟動後開啟指定的作業視窗，如同選取它的選單："
-                                              "monitor、classes 或 sessions。"),
-                               QStringLiteral("NAME"));
+const QCommandLineOption
+    kOpen(QStringLiteral("open"),
+          QStringLiteral("啟動後開啟指定的作業視窗，如同選取它的選單："
+                         "monitor、classes、sessions、oa-compose 或 oa-papers。"),
+          QStringLiteral("NAME"));
 const QCommandLineOption
     kDemo(QStringLiteral("demo"),
           QStringLiteral("示範模式：在資料夾下的 demo 子資料夾（首次使用時建立）"
@@ -176,7 +177,8 @@ QString CommandLine::dataDirFrom(const QString& option, const QString& environme
 }
 
 QStringList CommandLine::openableWindows() {
-    return {QStringLiteral("monitor"), QStringLiteral("classes"), QStringLiteral("sessions")};
+    return {QStringLiteral("monitor"), QStringLiteral("classes"), QStringLiteral("sessions"),
+            QStringLiteral("oa-compose"), QStringLiteral("oa-papers")};
 }
 
 std::optional<QString> CommandLine::checkOpenName(const QString& name,

@@ -75,6 +75,10 @@ bool MenuCommands::openByName(const QString& name) {
         createClass();
     else if (name == QLatin1String("sessions"))
         createSession();
+    else if (name == QLatin1String("oa-compose"))
+        oaComposition();
+    else if (name == QLatin1String("oa-papers"))
+        open(name);
     else
         return false;
     return true;

@@ -1,4 +1,7 @@
 #include "app/DemoMode.h"
+#include "oa/ComposedPapers.h"
+#include "oa/PaperKinds.h"
+#include "oa/QuestionCatalogue.h"
 #include "shell/CommandLine.h"
 #include "store/Database.h"
 
@@ -73,6 +76,37 @@ TEST(DemoMode, PreparesADatabaseAndKeepsFreePorts) {
     EXPECT_EQ(portIn(folder, "ports/files"), files);
     // A second run keeps the database.
     ASSERT_TRUE(DemoMode::prepare(folder, &error));
+}
+
+TEST(DemoMode, TheDemoDatabaseHoldsACatalogueAndTwoPapersComposedFromIt) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("demo"));
+    writePorts(folder, freePort(), freePort());
+    QString error;
+    ASSERT_TRUE(DemoMode::prepare(folder, &error)) << error.toStdString();
+    ASSERT_EQ(Database::open(folder), Database::OpenResult::Ok);
+    QStringList listed;
+    for (const PaperKind& kind : PaperKind::all()) {
+        const QStringList entries = QuestionCatalogue::entries(kind.name);
+        EXPECT_GE(entries.size(), 3) << kind.name.toStdString();
+        listed += entries;
+    }
+    const QList<ComposedPapers::Paper> papers = ComposedPapers::all();
+    ASSERT_EQ(papers.size(), 2);
+    for (const ComposedPapers::Paper& paper : papers) {
+        SCOPED_TRACE(paper.caption.toStdString());
+        EXPECT_TRUE(paper.caption.startsWith(PaperKind::find(paper.kind)->prefix));
+        const QStringList entries = ComposedPapers::items(paper.fileNum);
+        EXPECT_EQ(ComposedPapers::items(paper.fileNo).size(), entries.size());
+        EXPECT_EQ(ComposedPapers::items(paper.score).size(), entries.size());
+        int total = 0;
+        for (const QString& score : ComposedPapers::items(paper.score))
+            total += score.toInt();
+        EXPECT_EQ(total, 100);
+        for (const QString& entry : entries)
+            EXPECT_TRUE(listed.contains(entry)) << entry.toStdString();
+    }
+    Database::close();
 }
 
 TEST(DemoMode, ATakenPortIsReplaced) {

@@ -1,0 +1,59 @@
+#include "ComposedPapers.h"
+
+#include "store/Database.h"
+#include "store/Sql.h"
+
+namespace {
+const QString kSeparator = QStringLiteral(",");
+} // namespace
+
+bool ComposedPapers::tableExists() {
+    return Database::tableExists(QStringLiteral("OAGRP"));
+}
+
+bool ComposedPapers::hasCaption(const QString& caption) {
+    return Sql::firstRow(QStringLiteral("SELECT 1 FROM OAGRP WHERE Caption = ? LIMIT 1"), {caption})
+        .has_value();
+}
+
+void ComposedPapers::add(const QString& caption, const QString& kind, const QStringList& entries,
+                         const QStringList& scores, const QDateTime& when) {
+    QStringList numbers;
+    for (const QString& entry : entries)
+        numbers << entry.left(3);
+    Sql::exec(QStringLiteral("INSERT INTO OAGRP (Selected, Caption, FileNum, FileNo, Score, AP, "
+                             "AddDate) VALUES (0, ?, ?, ?, ?, ?, ?)"),
+              {caption, entries.join(kSeparator), numbers.join(kSeparator), scores.join(kSeparator),
+               kind, when.toString(dateFormat())});
+}
+
+QList<ComposedPapers::Paper> ComposedPapers::all() {
+    const SqlRows rows = Sql::rows(
+        QStringLiteral("SELECT rowid, Caption, FileNum, FileNo, Score, AP, AddDate FROM OAGRP "
+                       "ORDER BY AP, rowid"));
+    QList<Paper> papers;
+    papers.reserve(rows.size());
+    for (const QVariantList& row : rows) {
+        papers.append({row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(),
+                       row.value(3).toString(), row.value(4).toString(), row.value(5).toString(),
+                       row.value(6).toString()});
+    }
+    return papers;
+}
+
+void ComposedPapers::correct(qint64 rowId, const QString& caption, const QString& score) {
+    Sql::exec(QStringLiteral("UPDATE OAGRP SET Caption = ?, Score = ? WHERE rowid = ?"),
+              {caption, score, rowId});
+}
+
+void ComposedPapers::remove(qint64 rowId) {
+    Sql::exec(QStringLiteral("DELETE FROM OAGRP WHERE rowid = ?"), {rowId});
+}
+
+void ComposedPapers::clearSelection() {
+    Sql::exec(QStringLiteral("UPDATE OAGRP SET Selected = 0 WHERE Selected <> 0"));
+}
+
+QStringList ComposedPapers::items(const QString& list) {
+    return list.isEmpty() ? QStringList() : list.split(kSeparator);
+}
