@@ -57,7 +57,6 @@ public:
     ReturnService& returns() { return m_returns; }
     const TextCodec& wireCodec() const { return *m_codec; }
     std::shared_ptr<const TextCodec> sharedWireCodec() const { return m_codec; }
-    StudentPcTable& pcTable() { return m_pcs; }
 
     // Elements 1..highest, closed ones included.
     QList<ElementInfo> elements() const;

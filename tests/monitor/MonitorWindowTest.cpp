@@ -85,7 +85,7 @@ TEST_F(MonitorWindowTest, SwitchingModesResetsTheClassroomAndKeepsCollectedScore
     EXPECT_NE(monitor.server().controlPort(), 0);
 }
 
-TEST_F(MonitorWindowTest, ScoresAppearWithinOneRefreshPeriod) {
+TEST_F(MonitorWindowTest, AFiledScoreAppearsInTheScoreGrid) {
     openWindow();
     action("mnu_TrainCollectionMode")->trigger();
     TestClient& pc = loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);

@@ -1,6 +1,7 @@
 #include "store/ErrorLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,5 +37,5 @@ TEST(ErrorLogTest, AppendsOneRecordPerCallInTheFixedLayout) {
 TEST(ErrorLogTest, AnUnwritableLogIsIgnored) {
     const ErrorLog log(QStringLiteral("/proc/no-such-folder"));
     log.write(QStringLiteral("m"), QStringLiteral("r"), QStringLiteral("0"), QStringLiteral("無"));
-    SUCCEED();
+    EXPECT_FALSE(QFileInfo::exists(log.path()));
 }
