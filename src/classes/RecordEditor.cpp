@@ -56,6 +56,14 @@ bool RecordEditor::CheckClassName(const QString& name) const {
         .has_value();
 }
 
+void RecordEditor::addClass(const QString& name, const QString& teacher, const QDate& date,
+                            int maxClass) {
+    Sql::exec(QStringLiteral("INSERT INTO RemotClassTable "
+                             "(ClassName, IsVisable, Teacher, CreateDate, MaxClass) "
+                             "VALUES (?, ?, ?, ?, ?)"),
+              {name, kYes, teacher, recordDate(date), maxClass});
+}
+
 void RecordEditor::select(int row) {
     if (m_state != State::Browsing || row < 0 || row >= m_model.rowCount() || row == m_currentRow)
         return;

@@ -48,6 +48,10 @@ public:
     void SetData();
     // True when any teacher's row already has that key. Throws SqlError.
     bool CheckClassName(const QString& name) const;
+    // Adds a visible class of `teacher` created on `date` with `maxClass` batches; the review
+    // target dialog adds the class a review creates this way. Throws SqlError.
+    static void addClass(const QString& name, const QString& teacher, const QDate& date,
+                         int maxClass);
     // The row chosen in the grid (browsing only).
     void select(int row);
 

@@ -1,5 +1,6 @@
 #include "ReviewTargetAsk.h"
 
+#include "classes/RecordEditor.h"
 #include "classes/RecordTable.h"
 #include "shell/AppContext.h"
 #include "ui/Dialogs.h"
@@ -48,12 +49,9 @@ int ReviewTargetAsk::batchesOf(const QString& className) {
                                          "ORDER BY rowid LIMIT 1"),
                           {className}))
         return row->first().toInt();
-    Sql::exec(QStringLiteral("INSERT INTO RemotClassTable "
-                             "(ClassName, IsVisable, Teacher, CreateDate, MaxClass) "
-                             "VALUES (?, ?, ?, ?, ?)"),
-              {className, QStringLiteral("是"), m_context.currentUser,
-               recordDate(m_fixedToday.isValid() ? m_fixedToday : QDate::currentDate()),
-               kDefaultMaxClass});
+    RecordEditor::addClass(className, m_context.currentUser,
+                           m_fixedToday.isValid() ? m_fixedToday : QDate::currentDate(),
+                           kDefaultMaxClass);
     return kDefaultMaxClass;
 }
 

@@ -6,6 +6,7 @@
 #include "store/ErrorLog.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "tables/CollectionTables.h"
 #include "TscWriter.h"
 #include "ui/Dialogs.h"
 #include "WorkbookWriter.h"
@@ -179,8 +180,7 @@ void ScoreExports::report(const QString& command, const QString& message, const 
 
 bool ScoreExports::clearTicks(const ExportTable& table, const QString& command) {
     try {
-        Sql::exec(QStringLiteral("UPDATE ") + ReviewQuery::table(table.testMode) +
-                  QStringLiteral(" SET Selected = 0"));
+        CollectionTables::clearTicks(ReviewQuery::table(table.testMode));
     } catch (const SqlError& failure) {
         report(command, QStringLiteral("檔案已匯出，但無法清除選取記號："), failure.text());
         return false;

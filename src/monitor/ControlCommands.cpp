@@ -11,8 +11,9 @@ namespace {
 const QString kReadyForTest = QStringLiteral("準備進行測驗一");
 } // namespace
 
-ControlCommands::ControlCommands(AppContext& context, StudentPcTable& pcs, ScoreFiling& scores,
-                                 StudentRegister& students, ClassListCache& classes)
+ControlCommands::ControlCommands(const AppContext& context, StudentPcTable& pcs,
+                                 ScoreFiling& scores, StudentRegister& students,
+                                 ClassListCache& classes)
     : m_context(context), m_pcs(pcs), m_scores(scores), m_students(students), m_classes(classes) {}
 
 CommandOutcome ControlCommands::handle(const QString& ip, const QString& text) {

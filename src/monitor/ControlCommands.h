@@ -28,7 +28,7 @@ struct CommandOutcome {
 // from the PC at `ip` and says what to answer. Knows nothing of sockets.
 class ControlCommands {
 public:
-    ControlCommands(AppContext& context, StudentPcTable& pcs, ScoreFiling& scores,
+    ControlCommands(const AppContext& context, StudentPcTable& pcs, ScoreFiling& scores,
                     StudentRegister& students, ClassListCache& classes);
 
     CommandOutcome handle(const QString& ip, const QString& text);
@@ -39,7 +39,7 @@ public:
 private:
     void dispatch(const QString& ip, const QString& text, CommandOutcome& outcome);
 
-    AppContext& m_context;
+    const AppContext& m_context;
     StudentPcTable& m_pcs;
     ScoreFiling& m_scores;
     StudentRegister& m_students;

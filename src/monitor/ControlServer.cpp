@@ -23,7 +23,7 @@ void raiseOpenFileLimit() {
 }
 } // namespace
 
-ControlServer::ControlServer(AppContext& context, Dialogs& dialogs, QObject* parent)
+ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_context(context), m_dialogs(dialogs), m_log(context.settings.dataDir),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
       m_scores(context.mode, m_pcs), m_commands(context, m_pcs, m_scores, m_students, m_classes),

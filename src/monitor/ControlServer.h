@@ -41,7 +41,7 @@ public:
         QString tag; // "name,seat" after the student logged in
     };
 
-    ControlServer(AppContext& context, Dialogs& dialogs, QObject* parent = nullptr);
+    ControlServer(const AppContext& context, Dialogs& dialogs, QObject* parent = nullptr);
     ~ControlServer() override;
 
     // Every interface unless set (tests use 127.0.0.1).
@@ -124,7 +124,7 @@ private:
     void flushScores();
     bool hasPendingScore(const ControlConnection* element) const;
 
-    AppContext& m_context;
+    const AppContext& m_context;
     Dialogs& m_dialogs;
     ErrorLog m_log;
     std::shared_ptr<const TextCodec> m_codec;

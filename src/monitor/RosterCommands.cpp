@@ -9,7 +9,8 @@
 
 #include <QSet>
 
-RosterCommands::RosterCommands(AppContext& context, Dialogs& dialogs, StudentListPresenter& lists)
+RosterCommands::RosterCommands(const AppContext& context, Dialogs& dialogs,
+                               StudentListPresenter& lists)
     : m_context(context), m_dialogs(dialogs), m_lists(lists) {}
 
 bool RosterCommands::applyRosterSize(int expected) {

@@ -8,7 +8,7 @@ class StudentListPresenter;
 // number of students (`Command1` with `Combo5`) and the list of absent seats (`Command3`).
 class RosterCommands {
 public:
-    RosterCommands(AppContext& context, Dialogs& dialogs, StudentListPresenter& lists);
+    RosterCommands(const AppContext& context, Dialogs& dialogs, StudentListPresenter& lists);
 
     static constexpr const char* kBlankName = "空白";
 
@@ -20,7 +20,7 @@ public:
     void showAbsentSeats(int expected);
 
 private:
-    AppContext& m_context;
+    const AppContext& m_context;
     Dialogs& m_dialogs;
     StudentListPresenter& m_lists;
 };

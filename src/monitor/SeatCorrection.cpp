@@ -48,7 +48,7 @@ void correct(const CopyRow& row) {
 }
 } // namespace
 
-SeatCorrection::SeatCorrection(AppContext& context, Dialogs& dialogs, QObject* parent)
+SeatCorrection::SeatCorrection(const AppContext& context, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_context(context), m_dialogs(dialogs),
       m_model(new SurvoraBackupModel(this)) {}
 

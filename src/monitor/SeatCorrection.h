@@ -12,7 +12,7 @@ class SurvoraBackupModel;
 class SeatCorrection : public QObject {
     Q_OBJECT
 public:
-    SeatCorrection(AppContext& context, Dialogs& dialogs, QObject* parent = nullptr);
+    SeatCorrection(const AppContext& context, Dialogs& dialogs, QObject* parent = nullptr);
 
     SurvoraBackupModel& model() { return *m_model; }
 
@@ -36,7 +36,7 @@ signals:
     void tablesChanged();
 
 private:
-    AppContext& m_context;
+    const AppContext& m_context;
     Dialogs& m_dialogs;
     SurvoraBackupModel* m_model;
 };

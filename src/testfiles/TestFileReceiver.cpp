@@ -27,8 +27,8 @@ QString TestFileReceiver::describe(const Pc& pc) {
     return pc.tag.isEmpty() ? pc.ip : pc.ip + QStringLiteral("　") + pc.tag;
 }
 
-TestFileReceiver::TestFileReceiver(AppContext& context, Dialogs& dialogs, ControlServer& server,
-                                   QObject* parent)
+TestFileReceiver::TestFileReceiver(const AppContext& context, Dialogs& dialogs,
+                                   ControlServer& server, QObject* parent)
     : QObject(parent), m_context(context), m_dialogs(dialogs), m_server(&server) {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(kDefaultPcTimeoutMs);

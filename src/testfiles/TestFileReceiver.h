@@ -43,7 +43,7 @@ public:
     // The line a PC gets in the list of PCs to receive from.
     static QString describe(const Pc& pc);
 
-    TestFileReceiver(AppContext& context, Dialogs& dialogs, ControlServer& server,
+    TestFileReceiver(const AppContext& context, Dialogs& dialogs, ControlServer& server,
                      QObject* parent = nullptr);
 
     // The connected PCs, in element order.
@@ -74,7 +74,7 @@ private:
     void finish();
     void advanceProgress();
 
-    AppContext& m_context;
+    const AppContext& m_context;
     Dialogs& m_dialogs;
     QPointer<ControlServer> m_server;
     QTimer m_timeout;

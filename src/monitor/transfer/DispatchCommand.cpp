@@ -18,7 +18,7 @@ const QString kMainScreen = QStringLiteral("主程式");
 
 } // namespace
 
-DispatchCommand::DispatchCommand(AppContext& context, Dialogs& dialogs,
+DispatchCommand::DispatchCommand(const AppContext& context, Dialogs& dialogs,
                                  StudentConnections& connections, DispatchFileChooser& chooser,
                                  DispatchPresenter* presenter, QObject* parent)
     : QObject(parent), m_context(context), m_dialogs(dialogs), m_connections(connections),

@@ -18,7 +18,7 @@ class DispatchCommand : public QObject {
     Q_OBJECT
 public:
     // `presenter` may be null (nothing is shown while sending).
-    DispatchCommand(AppContext& context, Dialogs& dialogs, StudentConnections& connections,
+    DispatchCommand(const AppContext& context, Dialogs& dialogs, StudentConnections& connections,
                     DispatchFileChooser& chooser, DispatchPresenter* presenter,
                     QObject* parent = nullptr);
 
@@ -45,7 +45,7 @@ private:
     void onPcFinished(int index);
     void onRunFinished();
 
-    AppContext& m_context;
+    const AppContext& m_context;
     Dialogs& m_dialogs;
     StudentConnections& m_connections;
     DispatchFileChooser& m_chooser;

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QTcpSocket>
 
-ReturnService::ReturnService(AppContext& context, ReturnHost& host,
+ReturnService::ReturnService(const AppContext& context, ReturnHost& host,
                              std::shared_ptr<const TextCodec> codec, QObject* parent)
     : QObject(parent), m_context(context), m_host(host), m_codec(std::move(codec)),
       m_overwrites(context.settings.driveDir()), m_scores(context.mode, m_pcs) {}

@@ -21,8 +21,8 @@ class ReturnService : public QObject {
     Q_OBJECT
 public:
     // `codec`: the wire encoding, shared with the control channel.
-    ReturnService(AppContext& context, ReturnHost& host, std::shared_ptr<const TextCodec> codec,
-                  QObject* parent = nullptr);
+    ReturnService(const AppContext& context, ReturnHost& host,
+                  std::shared_ptr<const TextCodec> codec, QObject* parent = nullptr);
     ~ReturnService() override;
 
     // Serves an accepted connection until it closes; the session then deletes itself.
@@ -32,7 +32,7 @@ public:
     // <data folder>/Test/<return folder of the current subject>.
     QString subjectFolder() const;
 
-    AppContext& context() const { return m_context; }
+    const AppContext& context() const { return m_context; }
     ReturnHost& host() const { return m_host; }
     const TextCodec& codec() const { return *m_codec; }
     OverwriteRecorder& overwrites() { return m_overwrites; }
@@ -48,7 +48,7 @@ signals:
     void sessionClosed();
 
 private:
-    AppContext& m_context;
+    const AppContext& m_context;
     ReturnHost& m_host;
     std::shared_ptr<const TextCodec> m_codec;
     OverwriteRecorder m_overwrites;
