@@ -1,32 +1,33 @@
 // bench-score-check: what a load run left in the console's database, as one JSON object.
 #include "store/Database.h"
+#include "store/Sql.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cstdio>
 
 namespace {
 QJsonObject countAndSum(const QString& table, const QString& column) {
-    QSqlQuery query;
-    // Table and column names come from this file only; nothing from outside reaches the SQL.
-    if (!query.exec(QStringLiteral("SELECT COUNT(*), TOTAL(%1) FROM %2").arg(column, table)) ||
-        !query.next())
-        return {{QStringLiteral("error"), query.lastError().text()}};
-    return {{QStringLiteral("rows"), query.value(0).toDouble()},
-            {QStringLiteral("sum"), query.value(1).toDouble()}};
+    try {
+        // Table and column names come from this file only; nothing from outside reaches the SQL.
+        const std::optional<QVariantList> row = Sql::firstRow(
+            QStringLiteral("SELECT COUNT(*), TOTAL(%1) FROM %2").arg(column, table));
+        return {{QStringLiteral("rows"), row->at(0).toDouble()},
+                {QStringLiteral("sum"), row->at(1).toDouble()}};
+    } catch (const SqlError& error) {
+        return {{QStringLiteral("error"), error.text()}};
+    }
 }
 
 double count(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query;
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec() && query.next() ? query.value(0).toDouble() : -1;
+    try {
+        return Sql::value(sql, values).toDouble();
+    } catch (const SqlError&) {
+        return -1;
+    }
 }
 } // namespace
 
