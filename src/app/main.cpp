@@ -18,10 +18,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QTextStream>
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 QStringList rawArguments(int argc, char** argv) {
@@ -73,6 +77,19 @@ int runConsoleCommand(const CommandLine::Result& command, const SubcommandRegist
     return command.exitCode;
 }
 
+// Qt warns on every start when the per-user runtime folder is not set (a root shell, a bare X
+// server): give it a private one.
+void useRuntimeFolder() {
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("score-monitor-runtime-%1").arg(getuid()));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
 // The virtual platforms have no one to click a message box and no real screen.
 bool isVirtualDisplay() {
     const QString platform = QGuiApplication::platformName();
@@ -93,6 +110,12 @@ int main(int argc, char** argv) {
             return runConsoleCommand(command, subcommands);
     }
 
+    if (const std::optional<QString> missing = CommandLine::missingDisplay(
+            rawArguments(argc, argv), QProcessEnvironment::systemEnvironment())) {
+        print(stderr, *missing + QLatin1Char('\n'));
+        return ExitCode::StartupFailed;
+    }
+    useRuntimeFolder();
     QApplication app(argc, argv);
     const CommandLine::Result command =
         CommandLine::parse(app.arguments(), environmentDataDir(), &subcommands);
@@ -135,8 +158,10 @@ int main(int argc, char** argv) {
     }
 
     StartupSequence startup(context, *dialogs);
-    if (const int failure = startup.run(command.dataDir))
+    if (const int failure = startup.run(command.dataDir)) {
+        print(stderr, startup.failureLine() + QLatin1Char('\n'));
         return failure;
+    }
 
     MainWindow window(context, registry, *dialogs);
     if (windowDialogs)

@@ -1,11 +1,13 @@
 #include "CommandLine.h"
 
 #include "ExitCode.h"
+#include "MenuCommands.h"
 #include "SubcommandRegistry.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace {
@@ -21,24 +23,79 @@ const QCommandLineOption kDataDir(QStringLiteral("data-dir"),
 const QCommandLineOption kInitDb(QStringLiteral("init-db"),
                                  QStringLiteral("在資料夾中建立新的資料庫 Zovidizi.rer 後結束；"
                                                 "資料庫已存在時拒絕執行。"));
-const QCommandLineOption
-    kOpen(QStringLiteral("open"),
-          QStringLiteral("啟動後開啟指定的作業視窗，如同選取它的選單："
-                         "monitor、classes、sessions、oa-compose 或 oa-papers。"),
-          QStringLiteral("NAME"));
+const QCommandLineOption kOpen(QStringLiteral("open"),
+                               QStringLiteral("啟動後開啟指定的作業視窗，如同選取它的選單"
+                                              "（名稱見下方「可開啟的視窗」）。"),
+                               QStringLiteral("NAME"));
 const QCommandLineOption
     kDemo(QStringLiteral("demo"),
           QStringLiteral("示範模式：在資料夾下的 demo 子資料夾（首次使用時建立）"
                          "開啟網路監控視窗，並以模擬教室的 30 台電腦"
                          "（127.0.0.2 起）登入、回報進度與繳交成績。"));
 
-QString description() {
-    return QStringLiteral("QMX 網路成績收集＼試題派送＼網路監控系統\n\n"
-                          "結束代碼：\n"
-                          "  0  正常結束\n"
-                          "  1  用法錯誤或拒絕執行（資料庫已存在、未知的視窗名稱）\n"
-                          "  2  啟動失敗（程式已在執行中、資料庫找不到或已損毀、"
-                          "資料夾無法寫入、設定值錯誤、螢幕解析度太低、無法建立資料庫）");
+const QList<QCommandLineOption>& options() {
+    static const QList<QCommandLineOption> all{kHelp, kVersion, kDataDir, kInitDb, kOpen, kDemo};
+    return all;
+}
+
+// Two columns: the left one padded to `width` display columns (a CJK character takes two).
+QString row(const QString& left, const QString& right, int width) {
+    int shown = 0;
+    for (const QChar c : left)
+        shown += c.unicode() >= 0x1100 ? 2 : 1;
+    return QStringLiteral("  ") + left + QString(std::max(1, width - shown), QLatin1Char(' ')) +
+           right + QLatin1Char('\n');
+}
+
+QString optionsHelp() {
+    QString text = QStringLiteral("選項：\n");
+    for (const QCommandLineOption& option : options()) {
+        QStringList names;
+        for (const QString& name : option.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString left = names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            left += QLatin1Char(' ') + option.valueName();
+        text += row(left, option.description(), 22);
+    }
+    return text;
+}
+
+QString windowsHelp() {
+    QString text = QStringLiteral("\n可開啟的視窗（--open NAME）：\n");
+    for (const MenuCommands::OpenableWindow& window : MenuCommands::openableWindows())
+        text += row(window.name, window.description, 16);
+    return text;
+}
+
+QString exitCodesHelp() {
+    return QStringLiteral(
+        "\n結束代碼：\n"
+        "  0  正常結束\n"
+        "  1  用法錯誤或拒絕執行（資料庫已存在、未知的視窗名稱、子命令無事可做或"
+        "不會覆蓋已有的檔案）\n"
+        "  2  啟動失敗（程式已在執行中、資料庫找不到或已損毀、"
+        "資料夾無法寫入、設定值錯誤、螢幕解析度太低、沒有顯示器、無法建立資料庫），"
+        "或子命令讀寫資料庫或檔案失敗\n");
+}
+
+// The parser's own error texts are English; the program speaks Chinese.
+QString parseErrorText(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        QStringList shown;
+        for (const QString& name : unknown)
+            shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        return QStringLiteral("不明的選項：%1").arg(shown.join(QStringLiteral(", ")));
+    }
+    static const QRegularExpression missing(QStringLiteral("Missing value after '([^']*)'"));
+    static const QRegularExpression unexpected(QStringLiteral("Unexpected value after '([^']*)'"));
+    const QString text = parser.errorText();
+    if (const QRegularExpressionMatch match = missing.match(text); match.hasMatch())
+        return QStringLiteral("選項 %1 後面需要一個值。").arg(match.captured(1));
+    if (const QRegularExpressionMatch match = unexpected.match(text); match.hasMatch())
+        return QStringLiteral("選項 %1 不接受值。").arg(match.captured(1));
+    return QStringLiteral("命令列有誤。");
 }
 
 const QRegularExpression kQtOption(QStringLiteral("^-[A-Za-z]{2,}"));
@@ -72,6 +129,14 @@ QString subcommandHelp(const SubcommandRegistry* subcommands) {
     return text;
 }
 
+QString helpText(const SubcommandRegistry* subcommands) {
+    return QStringLiteral(
+               "用法：score-monitor [選項]\n"
+               "      score-monitor [--data-dir DIR] 子命令 [參數 ...]\n\n"
+               "QMX 網路成績收集＼試題派送＼網路監控系統：電腦教室的教師端主控台。\n\n") +
+           optionsHelp() + windowsHelp() + subcommandHelp(subcommands) + exitCodesHelp();
+}
+
 CommandLine::Result usageError(const QString& text) {
     CommandLine::Result result;
     result.action = CommandLine::Action::Exit;
@@ -85,17 +150,16 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
                                        const QString& environmentDataDir,
                                        const SubcommandRegistry* subcommands) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(description());
-    parser.addOptions({kHelp, kVersion, kDataDir, kInitDb, kOpen, kDemo});
+    parser.addOptions(options());
 
     const qsizetype nameIndex = subcommandIndex(arguments);
     const QStringList programArguments = nameIndex < 0 ? arguments : arguments.mid(0, nameIndex);
     if (!parser.parse(programArguments))
-        return usageError(parser.errorText());
+        return usageError(parseErrorText(parser));
     if (parser.isSet(kHelp)) {
         Result result;
         result.action = Action::Exit;
-        result.output = parser.helpText() + subcommandHelp(subcommands);
+        result.output = helpText(subcommands);
         return result;
     }
     if (parser.isSet(kVersion)) {
@@ -167,6 +231,18 @@ bool CommandLine::needsNoDisplay(const QStringList& arguments,
     return !qtOptions && parse(arguments, QString(), subcommands).action == Action::Exit;
 }
 
+std::optional<QString> CommandLine::missingDisplay(const QStringList& arguments,
+                                                   const QProcessEnvironment& environment) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!environment.value(QLatin1String(variable)).isEmpty())
+            return std::nullopt;
+    }
+    if (arguments.contains(QStringLiteral("-platform")))
+        return std::nullopt;
+    return QStringLiteral("找不到顯示器（未設定 DISPLAY 或 WAYLAND_DISPLAY）：請在桌面環境中執行，"
+                          "或用 xvfb-run score-monitor ... 在虛擬螢幕上執行。");
+}
+
 QString CommandLine::dataDirFrom(const QString& option, const QString& environmentDataDir) {
     QString dir = option.trimmed();
     if (dir.isEmpty())
@@ -177,8 +253,10 @@ QString CommandLine::dataDirFrom(const QString& option, const QString& environme
 }
 
 QStringList CommandLine::openableWindows() {
-    return {QStringLiteral("monitor"), QStringLiteral("classes"), QStringLiteral("sessions"),
-            QStringLiteral("oa-compose"), QStringLiteral("oa-papers")};
+    QStringList names;
+    for (const MenuCommands::OpenableWindow& window : MenuCommands::openableWindows())
+        names << window.name;
+    return names;
 }
 
 std::optional<QString> CommandLine::checkOpenName(const QString& name,

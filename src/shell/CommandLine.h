@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QProcessEnvironment;
 class SubcommandRegistry;
 
 // The program's command line: where the data folder is, whether to create the database, and which
@@ -47,6 +48,12 @@ public:
     // to the windowing system, which removes them before the program's own parsing.
     static bool needsNoDisplay(const QStringList& arguments,
                                const SubcommandRegistry* subcommands = nullptr);
+
+    // A line for the terminal when the windowing system would find no display (no DISPLAY or
+    // WAYLAND_DISPLAY, and no platform chosen with QT_QPA_PLATFORM or -platform); nullopt when
+    // there is one. Without this check Qt aborts.
+    static std::optional<QString> missingDisplay(const QStringList& arguments,
+                                                 const QProcessEnvironment& environment);
 
     // --data-dir when given, else SCORE_MONITOR_DATA, else ~/ScoreMonitor; always absolute.
     static QString dataDirFrom(const QString& option, const QString& environmentDataDir);

@@ -68,20 +68,49 @@ void MenuCommands::createSession() {
     open(QStringLiteral("sessions"));
 }
 
+const QList<MenuCommands::OpenableWindow>& MenuCommands::openableWindows() {
+    static const QList<OpenableWindow> windows{
+        {QStringLiteral("monitor"), QStringLiteral("網路監控（打字測驗的監控視窗）")},
+        {QStringLiteral("receive-files"),
+         QStringLiteral("收錄測驗檔案（在網路監控視窗中開啟，測驗收錄模式）")},
+        {QStringLiteral("classes"), QStringLiteral("班級資料")},
+        {QStringLiteral("sessions"), QStringLiteral("場次資料")},
+        {QStringLiteral("oa-compose"), QStringLiteral("組題系統（電腦軟體應用試卷）")},
+        {QStringLiteral("oa-papers"), QStringLiteral("組題資料庫（維護已組的試卷）")},
+    };
+    return windows;
+}
+
 bool MenuCommands::openByName(const QString& name) {
-    if (name == QLatin1String("monitor"))
+    if (name == QLatin1String("monitor")) {
         typingMonitor();
-    else if (name == QLatin1String("classes"))
-        createClass();
-    else if (name == QLatin1String("sessions"))
-        createSession();
-    else if (name == QLatin1String("oa-compose"))
-        oaComposition();
-    else if (name == QLatin1String("oa-papers"))
+        return true;
+    }
+    if (name == QLatin1String("receive-files")) {
+        // The receiving window works inside the monitoring window, in test collection mode.
+        typingMonitor();
         open(name);
-    else
-        return false;
-    return true;
+        return true;
+    }
+    if (name == QLatin1String("classes")) {
+        createClass();
+        return true;
+    }
+    if (name == QLatin1String("sessions")) {
+        createSession();
+        return true;
+    }
+    if (name == QLatin1String("oa-compose")) {
+        oaComposition();
+        return true;
+    }
+    for (const OpenableWindow& window : openableWindows()) {
+        if (window.name == name) {
+            open(name);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool MenuCommands::confirmExit() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class AppContext;
@@ -25,7 +26,16 @@ public:
     void createClass();
     void createSession();
 
-    // Opens one of CommandLine::openableWindows() as its menu item would; false for another name.
+    // A work window that `--open NAME` opens as its menu item would.
+    struct OpenableWindow {
+        QString name;
+        QString description;
+    };
+    // The one list of those windows: --help, the refusal of an unknown name and the README
+    // name these.
+    static const QList<OpenableWindow>& openableWindows();
+
+    // Opens one of the openable windows as its menu item would; false for another name.
     bool openByName(const QString& name);
 
     // The exit question; true when the teacher confirms.

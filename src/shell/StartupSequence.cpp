@@ -12,7 +12,7 @@
 #include "store/TextScrambler.h"
 #include "ui/Dialogs.h"
 
-#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QVariant>
 
@@ -52,9 +52,16 @@ bool StartupSequence::holdInstanceLock(const QString& dataDir) {
     case SingleInstance::Result::NoFolder: // the database check below reports the missing folder
         return true;
     case SingleInstance::Result::AlreadyRunning:
+        m_failureLine =
+            QStringLiteral(
+                "score-monitor 已在這個資料夾執行中：%1（一個資料夾同時只能有一個主控台）")
+                .arg(dataDir);
         m_dialogs.message(duplicateMessage(), duplicateTitle(), Dialogs::Icon::Warning);
         return false;
     case SingleInstance::Result::Unwritable:
+        m_failureLine =
+            QStringLiteral("資料夾 %1 無法寫入：請確認權限，或用 --data-dir 指定另一個資料夾")
+                .arg(dataDir);
         m_dialogs.critical(
             QStringLiteral("資料夾 %1 無法寫入，請確認權限後再執行本程式").arg(dataDir));
         return false;
@@ -66,6 +73,9 @@ bool StartupSequence::loadSettings(const QString& dataDir) {
     QString error;
     std::optional<Settings> settings = Settings::load(dataDir, &error);
     if (!settings) {
+        m_failureLine =
+            QStringLiteral("設定檔 %1 有誤：%2")
+                .arg(QDir(dataDir).filePath(QString::fromLatin1(Settings::kFileName)), error);
         m_dialogs.critical(error);
         return false;
     }
@@ -76,18 +86,27 @@ bool StartupSequence::loadSettings(const QString& dataDir) {
 bool StartupSequence::openDatabase(const QString& dataDir) {
     const QFileInfo file(Database::filePath(dataDir));
     if (file.isFile() && !file.isWritable()) {
+        m_failureLine = QStringLiteral("資料庫 %1 無法寫入：請確認權限").arg(file.filePath());
         m_dialogs.critical(
             QStringLiteral("資料庫 %1 無法寫入，請確認權限後再執行本程式").arg(file.filePath()));
         return false;
     }
     QString detail;
-    if (Database::open(dataDir, &detail) != Database::OpenResult::Ok) {
-        // The teacher sees the fixed message; the technical reason goes to the console.
-        qWarning().noquote() << "Database:" << detail;
-        m_dialogs.critical(Database::missingMessage());
-        return false;
+    switch (Database::open(dataDir, &detail)) {
+    case Database::OpenResult::Ok:
+        return true;
+    case Database::OpenResult::Missing:
+        m_failureLine = QStringLiteral("找不到資料庫 %1：請先執行 score-monitor --data-dir %2 "
+                                       "--init-db 建立一個新的資料庫")
+                            .arg(file.filePath(), dataDir);
+        break;
+    case Database::OpenResult::Damaged:
+        // The teacher sees the fixed message; the technical reason goes to the terminal.
+        m_failureLine = QStringLiteral("資料庫 %1 無法使用：%2").arg(file.filePath(), detail);
+        break;
     }
-    return true;
+    m_dialogs.critical(Database::missingMessage());
+    return false;
 }
 
 void StartupSequence::readSchoolIdentity() {

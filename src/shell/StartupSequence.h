@@ -25,6 +25,10 @@ public:
     // the line to print (where the database was created, or why not).
     static int initDatabase(const QString& dataDir, QString* report);
 
+    // After a refusal: one line for the terminal that names the path or port and the fix (the
+    // dialog's text stays the teacher's).
+    const QString& failureLine() const { return m_failureLine; }
+
     static QString duplicateMessage();
     static QString duplicateTitle();
 
@@ -37,4 +41,5 @@ private:
     AppContext& m_context;
     Dialogs& m_dialogs;
     std::unique_ptr<SingleInstance> m_instance;
+    QString m_failureLine;
 };

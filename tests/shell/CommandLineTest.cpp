@@ -3,6 +3,7 @@
 #include "shell/SubcommandRegistry.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <memory>
 
@@ -225,4 +226,25 @@ TEST(CommandLine, SubcommandsTakeTheArgumentsAfterTheirName) {
     const CommandLine::Result help =
         CommandLine::parse({program, QStringLiteral("--help")}, {}, &subcommands);
     EXPECT_TRUE(help.output.contains(QStringLiteral("backup FILE  寫入備份")));
+}
+
+// One list of openable windows: --open accepts each, --help and the README name each.
+TEST(CommandLine, EveryOpenableWindowIsAcceptedAndNamedInHelpAndReadme) {
+    QFile readme(QStringLiteral(SCORE_MONITOR_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString readmeText = QString::fromUtf8(readme.readAll());
+    const QString help =
+        CommandLine::parse({QStringLiteral("score-monitor"), QStringLiteral("--help")}, {}).output;
+    const QStringList names = CommandLine::openableWindows();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(CommandLine::checkOpenName(name, names).has_value());
+        EXPECT_TRUE(help.contains(QStringLiteral("  ") + name + QLatin1Char(' ')));
+        EXPECT_TRUE(readmeText.contains(QLatin1Char('`') + name + QLatin1Char('`')));
+    }
+    const std::optional<QString> refused = CommandLine::checkOpenName(QStringLiteral("x"), names);
+    ASSERT_TRUE(refused.has_value());
+    for (const QString& name : names)
+        EXPECT_TRUE(refused->contains(name));
 }

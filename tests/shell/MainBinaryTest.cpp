@@ -117,10 +117,12 @@ TEST_F(MainBinaryTest, HelpVersionAndUsageErrorsNeedNoDisplay) {
         QString contains;
     } cases[] = {
         {{QStringLiteral("--help")}, 0, true, QStringLiteral("--init-db")},
+        {{QStringLiteral("--help")}, 0, true, QStringLiteral("用法：")},
         {{QStringLiteral("--version")}, 0, true, QStringLiteral(SCORE_MONITOR_VERSION)},
-        {{QStringLiteral("--bogus")}, 1, false, QStringLiteral("bogus")},
+        {{QStringLiteral("--bogus")}, 1, false, QStringLiteral("不明的選項：--bogus")},
         {{QStringLiteral("stray")}, 1, false, QStringLiteral("stray")},
         {{QStringLiteral("--data-dir=")}, 1, false, QStringLiteral("--data-dir")},
+        {{QStringLiteral("--data-dir")}, 1, false, QStringLiteral("需要一個值")},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.arguments.join(QLatin1Char(' ')).toStdString());
@@ -130,7 +132,30 @@ TEST_F(MainBinaryTest, HelpVersionAndUsageErrorsNeedNoDisplay) {
         EXPECT_EQ(result.exitCode, test.exitCode);
         EXPECT_TRUE((test.onStandardOutput ? result.out : result.err).contains(test.contains))
             << result.out.toStdString() << result.err.toStdString();
+        // The program speaks one language, the parser's English included.
+        for (const char* english : {"Usage:", "Options:", "Unknown option", "Missing value"})
+            EXPECT_FALSE((result.out + result.err).contains(QLatin1String(english))) << english;
     }
+}
+
+// Options that only inform create nothing, and a start without any display says so on the
+// terminal instead of aborting in the windowing system.
+TEST_F(MainBinaryTest, InformingOptionsCreateNothingAndNoDisplayIsExplained) {
+    const QString folder = QDir(dir()).filePath(QStringLiteral("fresh"));
+    for (const char* option : {"--help", "--version"}) {
+        const Finished result = run({QStringLiteral("--data-dir"), folder, QLatin1String(option)});
+        EXPECT_EQ(result.exitCode, 0) << option;
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    createDatabase();
+    const Finished headless = run(dataDir(), false);
+    ASSERT_TRUE(headless.finished);
+    EXPECT_FALSE(headless.crashed);
+    EXPECT_EQ(headless.exitCode, 2);
+    EXPECT_TRUE(headless.err.contains(QStringLiteral("找不到顯示器")))
+        << headless.err.toStdString();
+    EXPECT_FALSE(headless.err.contains(QStringLiteral("XDG_RUNTIME_DIR")));
 }
 
 TEST_F(MainBinaryTest, StartUpFailuresEndWithAMessageAndCode2) {
@@ -139,18 +164,19 @@ TEST_F(MainBinaryTest, StartUpFailuresEndWithAMessageAndCode2) {
         const char* label;
         std::function<void()> prepare;
         QString message;
+        QString terminalLine; // names the path and the fix
     } cases[] = {
-        {"no database", [] {}, missing},
+        {"no database", [] {}, missing, QStringLiteral("--init-db")},
         {"not a database",
          [&] { writeFile(Database::filePath(dir()), QByteArray("PK\x03\x04 not sqlite at all")); },
-         missing},
+         missing, Database::filePath(dir())},
         {"bad setting",
          [&] {
              createDatabase();
              writeFile(QDir(dir()).filePath(QStringLiteral("score-monitor.ini")),
                        "[network]\nsettleMs=-5\n");
          },
-         QStringLiteral("network/settleMs")},
+         QStringLiteral("network/settleMs"), QStringLiteral("score-monitor.ini")},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.label);
@@ -162,6 +188,8 @@ TEST_F(MainBinaryTest, StartUpFailuresEndWithAMessageAndCode2) {
         EXPECT_FALSE(result.crashed);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_TRUE(result.err.contains(test.message)) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(test.terminalLine)) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(QStringLiteral("XDG_RUNTIME_DIR")));
     }
 }
 
@@ -207,6 +235,7 @@ TEST_F(MainBinaryTest, SecondCopyIsRefusedWhileTheFirstRunsAndAllowedAfterItDies
     EXPECT_EQ(second.exitCode, 2);
     EXPECT_TRUE(second.err.contains(QStringLiteral("QMX網路成績監控程式已在執行中...")))
         << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains(dir())) << "the terminal line names the folder in use";
     EXPECT_TRUE(second.err.contains(QStringLiteral("系統重複執行")));
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(lockOwner(dir()), first.processId());
