@@ -5,6 +5,9 @@
 #include "monitor/MonitorWindows.h"
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
+#include "review/ImportSubcommand.h"
+#include "review/PendingExports.h"
+#include "review/ReviewWindows.h"
 #include "shell/AppContext.h"
 #include "shell/CommandLine.h"
 #include "shell/ExitCode.h"
@@ -46,6 +49,7 @@ void print(FILE* stream, const QString& text) {
 void registerSubcommands(SubcommandRegistry& subcommands) {
     subcommands.add(std::make_unique<ExportSubcommand>());
     subcommands.add(std::make_unique<CatalogueSubcommand>());
+    subcommands.add(std::make_unique<ImportSubcommand>());
 }
 
 int runSubcommand(const CommandLine::Result& command, const SubcommandRegistry& subcommands) {
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
     registerClassesWindows(registry, context, *dialogs);
     registerTestfilesWindows(registry, context, *dialogs);
     registerOaCompositionWindows(registry, context, *dialogs);
+    PendingExports exports(*dialogs);
+    registerReviewWindows(registry, context, *dialogs, exports);
     if (!command.openName.isEmpty()) {
         if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
             print(stderr, *error);

@@ -24,7 +24,8 @@ const QCommandLineOption kInitDb(QStringLiteral("init-db"),
 const QCommandLineOption
     kOpen(QStringLiteral("open"),
           QStringLiteral("啟動後開啟指定的作業視窗，如同選取它的選單："
-                         "monitor、classes、sessions、oa-compose 或 oa-papers。"),
+                         "monitor、classes、sessions、oa-compose、oa-papers 或 review"
+                         "（覆核中文測驗成績，所有場次）。"),
           QStringLiteral("NAME"));
 const QCommandLineOption
     kDemo(QStringLiteral("demo"),
@@ -177,8 +178,8 @@ QString CommandLine::dataDirFrom(const QString& option, const QString& environme
 }
 
 QStringList CommandLine::openableWindows() {
-    return {QStringLiteral("monitor"), QStringLiteral("classes"), QStringLiteral("sessions"),
-            QStringLiteral("oa-compose"), QStringLiteral("oa-papers")};
+    return {QStringLiteral("monitor"),    QStringLiteral("classes"),   QStringLiteral("sessions"),
+            QStringLiteral("oa-compose"), QStringLiteral("oa-papers"), QStringLiteral("review")};
 }
 
 std::optional<QString> CommandLine::checkOpenName(const QString& name,

@@ -68,6 +68,16 @@ void MenuCommands::createSession() {
     open(QStringLiteral("sessions"));
 }
 
+void MenuCommands::reviewTestScores() {
+    m_context.mode.workMode = kTyping;
+    m_context.mode.family = QStringLiteral("Keyin");
+    m_context.mode.subMode = QStringLiteral("Keyin_Test");
+    m_context.mode.testMode = true;
+    m_context.review.subject = QStringLiteral("CHN");
+    m_context.review.session = QStringLiteral("*");
+    open(QStringLiteral("review"));
+}
+
 bool MenuCommands::openByName(const QString& name) {
     if (name == QLatin1String("monitor"))
         typingMonitor();
@@ -79,6 +89,8 @@ bool MenuCommands::openByName(const QString& name) {
         oaComposition();
     else if (name == QLatin1String("oa-papers"))
         open(name);
+    else if (name == QLatin1String("review"))
+        reviewTestScores();
     else
         return false;
     return true;

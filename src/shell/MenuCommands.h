@@ -24,6 +24,8 @@ public:
     void oaCollection(bool test);
     void createClass();
     void createSession();
+    // The review window over the collected Chinese test scores of every session.
+    void reviewTestScores();
 
     // Opens one of CommandLine::openableWindows() as its menu item would; false for another name.
     bool openByName(const QString& name);

@@ -1,0 +1,147 @@
+#include "ReviewWindow.h"
+
+#include "classes/ReviewTargetDialog.h"
+#include "ReviewExports.h"
+#include "ReviewGrid.h"
+#include "SeatEditWindow.h"
+#include "shell/AppContext.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+// The grid sits 50 twips in from the left and top, with 150 twips to the right and 450 below.
+constexpr int kLeft = 50 / 15;
+constexpr int kTop = 50 / 15;
+constexpr int kRight = 150 / 15;
+constexpr int kBottom = 450 / 15;
+} // namespace
+
+ReviewWindow::ReviewWindow(AppContext& context, Dialogs& dialogs, ReviewExports& exports,
+                           WindowOpener openWindow, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_dialogs(dialogs), m_exports(exports),
+      m_openWindow(std::move(openWindow)) {
+    setObjectName(QStringLiteral("frm_stuScoreReCheck"));
+    setWindowTitle(QStringLiteral("成績覆核"));
+    ReviewCommands::Hooks hooks;
+    hooks.askTarget = [this] {
+        return askReviewTarget(m_context, m_dialogs, this);
+    };
+    hooks.editSeats = [this](const QList<qint64>& rows) {
+        editSeats(m_context.review, m_dialogs, rows, QStringLiteral("重覆場次編輯"), this);
+    };
+    m_commands = new ReviewCommands(context, dialogs, std::move(hooks), this);
+
+    buildToolbar();
+    buildMenu();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(kLeft, kTop, kRight, kBottom);
+    m_grid = reviewgrid::make(QStringLiteral("TDBGrid1"), m_commands->model(), central);
+    layout->addWidget(m_grid);
+    setCentralWidget(central);
+
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, m_commands,
+            &ReviewCommands::sortByColumn);
+    connect(m_commands, &ReviewCommands::viewChanged, this,
+            [this] { reviewgrid::applyLayout(m_grid, m_commands->model()); });
+    connect(m_commands, &ReviewCommands::toolbarChanged, this, &ReviewWindow::showToolbar);
+    connect(m_commands, &ReviewCommands::titleChanged, this, &QWidget::setWindowTitle);
+    connect(m_commands, &ReviewCommands::dateReset, this,
+            [this] { m_date->setDate(QDate::currentDate()); });
+    m_commands->open();
+    resize(1100, 640);
+}
+
+void ReviewWindow::buildToolbar() {
+    m_toolbar = addToolBar(QStringLiteral("覆核"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const struct {
+        const char* caption;
+        const char* name;
+    } buttons[] = {
+        {"全部選取", "btnSelectAll"},        {"覆核已選取成績", "btnImport"},
+        {"匯出成Excel", "btnExportExcel"},   {"匯出成績成TSC檔", "btnExportTsc"},
+        {"匯出成績總表RPT", "btnExportRpt"},
+    };
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i] = m_toolbar->addAction(QString::fromUtf8(buttons[i].caption));
+        m_buttons[i]->setObjectName(QString::fromLatin1(buttons[i].name));
+    }
+    connect(m_buttons[0], &QAction::triggered, m_commands, &ReviewCommands::toggleSelectAll);
+    connect(m_buttons[1], &QAction::triggered, m_commands, &ReviewCommands::importTicked);
+    connect(m_buttons[2], &QAction::triggered, this,
+            [this] { runExport(&ReviewExports::exportWorkbook); });
+    connect(m_buttons[3], &QAction::triggered, this,
+            [this] { runExport(&ReviewExports::exportTsc); });
+    connect(m_buttons[4], &QAction::triggered, this,
+            [this] { runExport(&ReviewExports::exportRpt); });
+
+    auto* spacer = new QWidget(m_toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+    m_toolbar->addWidget(new QLabel(QStringLiteral("日期 "), m_toolbar));
+    m_date = new QDateEdit(QDate::currentDate(), m_toolbar);
+    m_date->setObjectName(QStringLiteral("DTPicker1"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    m_toolbar->addWidget(m_date);
+}
+
+void ReviewWindow::buildMenu() {
+    QMenuBar* bar = menuBar();
+    m_duplicates = bar->addAction(QStringLiteral("重覆場次座號處理"));
+    m_duplicates->setObjectName(QStringLiteral("mnu_SameTestNum"));
+    connect(m_duplicates, &QAction::triggered, m_commands, &ReviewCommands::processDuplicateSeats);
+    QAction* reload = bar->addAction(QStringLiteral("重新整理"));
+    reload->setObjectName(QStringLiteral("mnu_Reload"));
+    connect(reload, &QAction::triggered, m_commands, &ReviewCommands::reload);
+    QAction* back = bar->addAction(QStringLiteral("回監控繳交狀況"));
+    back->setObjectName(QStringLiteral("mnu_BackToMonitor"));
+    connect(back, &QAction::triggered, this, [this] {
+        // The monitoring console is where the teacher came from; opening it raises it.
+        const WindowOpener openWindow = m_openWindow;
+        if (parentWidget())
+            parentWidget()->close();
+        else
+            close();
+        if (openWindow)
+            openWindow(QStringLiteral("monitor"));
+    });
+}
+
+void ReviewWindow::showToolbar() {
+    const ReviewCommands::Toolbar& state = m_commands->toolbar();
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setEnabled(state.enabled[i]);
+    m_buttons[0]->setText(state.selectAllCaption);
+    m_buttons[3]->setVisible(state.tscShown);
+    m_buttons[4]->setVisible(state.rptShown);
+    m_duplicates->setVisible(state.duplicatesOffered);
+}
+
+void ReviewWindow::runExport(bool (ReviewExports::*exportRows)(ReviewModel&)) {
+    if ((m_exports.*exportRows)(m_commands->model()))
+        m_commands->exported();
+}
+
+bool ReviewWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        m_commands->activate();
+    return handled;
+}
+
+void ReviewWindow::closeEvent(QCloseEvent* event) {
+    m_commands->close();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,16 @@
+#include "ReviewWindows.h"
+
+#include "ReviewWindow.h"
+#include "shell/WindowRegistry.h"
+
+void registerReviewWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs,
+                           ReviewExports& exports) {
+    registry.add(QStringLiteral("review"),
+                 [&registry, &context, &dialogs, &exports](QWidget* parent) -> QWidget* {
+                     const auto openWindow = [&registry](const QString& name) {
+                         if (registry.open)
+                             registry.open(name);
+                     };
+                     return new ReviewWindow(context, dialogs, exports, openWindow, parent);
+                 });
+}
