@@ -38,9 +38,9 @@ void applyLayout(QTableView* grid, const ReviewModel& model) {
         grid->setColumnHidden(column, look.hidden);
         if (look.hidden)
             continue;
-        const int width =
-            look.width.value_or(std::min(view->sizeHintForColumn(column), kWidestContent));
-        grid->setColumnWidth(column, std::max(width, header->sectionSizeHint(column)));
+        const int content = std::min(view->sizeHintForColumn(column), kWidestContent);
+        grid->setColumnWidth(
+            column, std::max({look.width.value_or(0), content, header->sectionSizeHint(column)}));
     }
 }
 } // namespace reviewgrid

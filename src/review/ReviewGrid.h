@@ -10,7 +10,7 @@ class ReviewModel;
 namespace reviewgrid {
 // A grid named `name` (its objectName) over `model`.
 QTableView* make(const QString& name, ReviewModel& model, QWidget* parent);
-// Each column gets its layout width, but never less than its caption needs; a column without a
-// width of its own fits its content.
+// Each column gets its layout width, but never less than its caption or (up to a limit) the rows
+// in view need.
 void applyLayout(QTableView* grid, const ReviewModel& model);
 } // namespace reviewgrid

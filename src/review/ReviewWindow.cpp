@@ -57,6 +57,7 @@ ReviewWindow::ReviewWindow(AppContext& context, Dialogs& dialogs, ReviewExports&
     connect(m_commands, &ReviewCommands::dateReset, this,
             [this] { m_date->setDate(QDate::currentDate()); });
     m_commands->open();
+    m_grid->setFocus();
     resize(1100, 640);
 }
 

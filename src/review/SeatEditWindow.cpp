@@ -72,7 +72,12 @@ SeatEditWindow::SeatEditWindow(ReviewSelection& review, Dialogs& dialogs, const 
                 m_grid->verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < m_model.columnCount(); ++column)
         width += m_grid->isColumnHidden(column) ? 0 : m_grid->columnWidth(column);
-    resize(std::min(width, 1200), 360);
+    // Room for the rows in question (a handful, as a rule) and the strip below them.
+    const int height = m_grid->horizontalHeader()->sizeHint().height() +
+                       m_grid->verticalHeader()->defaultSectionSize() * (m_model.rowCount() + 2) +
+                       confirm->sizeHint().height() + 4 * layout->spacing() +
+                       2 * layout->contentsMargins().top();
+    resize(std::min(width, 1200), std::clamp(height, 200, 560));
 }
 
 void SeatEditWindow::showEvent(QShowEvent* event) {
