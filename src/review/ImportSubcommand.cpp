@@ -128,13 +128,12 @@ int ImportSubcommand::run(const SubcommandRun& run) {
                 return ExitCode::Refused;
             }
         }
-        const ReviewQuery rows = view.forImport();
-        const SqlRows found = Sql::rows(rows.statement(), rows.values());
-        if (found.isEmpty()) {
+        const ReviewQuery counted = view.selecting({QStringLiteral("count(*)")});
+        if (Sql::value(counted.statement(), counted.values()).toInt() == 0) {
             run.err << QStringLiteral("沒有符合條件的成績可匯入") << Qt::endl;
             return ExitCode::Refused;
         }
-        const ScoreImport::Result result = ScoreImport::run(request, found);
+        const ScoreImport::Result result = ScoreImport::run(request, view.forImport());
         run.out << QStringLiteral("匯入成功筆數：%1").arg(result.imported) << Qt::endl
                 << QStringLiteral("匯入重覆筆數：%1").arg(result.duplicates) << Qt::endl;
         if (result.duplicates > 0)

@@ -19,6 +19,19 @@ ReviewCommands::ReviewCommands(AppContext& context, Dialogs& dialogs, Hooks hook
             [this](const QString& command, const QString& reason) {
                 fail(command, QStringLiteral("無法寫入勾選：") + reason);
             });
+    connect(&m_model, &ReviewModel::readFailed, this, [this](const QString& reason) {
+        fail(QStringLiteral("Ini"), QStringLiteral("無法讀取成績：") + reason);
+    });
+}
+
+bool ReviewCommands::readAll() {
+    try {
+        m_model.finishReading();
+    } catch (const SqlError& error) {
+        fail(QStringLiteral("Ini"), QStringLiteral("無法讀取成績：") + error.text());
+        return false;
+    }
+    return true;
 }
 
 QString ReviewCommands::title() const {
@@ -93,6 +106,8 @@ void ReviewCommands::setSelectAllCaption(const QString& caption) {
 }
 
 void ReviewCommands::toggleSelectAll() {
+    if (!readAll())
+        return;
     const bool selecting = m_toolbar.selectAllCaption == selectAllText();
     if (selecting && m_model.rowCount() == 0) {
         m_dialogs.warning(QStringLiteral("沒有資料可供全選"));
@@ -109,7 +124,7 @@ void ReviewCommands::toggleSelectAll() {
 }
 
 void ReviewCommands::sortByColumn(int column) {
-    if (m_model.sortByColumn(column))
+    if (readAll() && m_model.sortByColumn(column))
         emit viewChanged();
 }
 
@@ -150,6 +165,8 @@ QStringList seatsOf(const ReviewModel& model) {
 } // namespace
 
 bool ReviewCommands::hasDuplicateSeat() {
+    if (!readAll())
+        return true;
     const auto repeated = firstRepeatedSeat(seatsOf(m_model));
     if (!repeated) {
         emit viewChanged();
@@ -167,7 +184,7 @@ bool ReviewCommands::hasDuplicateSeat() {
 }
 
 void ReviewCommands::processDuplicateSeats() {
-    if (!m_testMode)
+    if (!m_testMode || !readAll())
         return;
     if (m_model.rowCount() == 0) {
         m_dialogs.information(QStringLiteral("沒有測驗成績"));
@@ -192,6 +209,8 @@ void ReviewCommands::processDuplicateSeats() {
 }
 
 void ReviewCommands::importTicked() {
+    if (!readAll())
+        return;
     if (m_model.rowCount() == 0) {
         m_dialogs.warning(kNothingChosen);
         return;
@@ -208,11 +227,11 @@ void ReviewCommands::importTicked() {
     const ReviewQuery ticked = ReviewQuery::ticked(m_testMode, m_subject);
     bool imported = false;
     try {
-        const SqlRows rows = Sql::rows(ticked.statement(), ticked.values());
-        if (rows.isEmpty())
+        const ReviewQuery counted = ticked.selecting({QStringLiteral("count(*)")});
+        if (Sql::value(counted.statement(), counted.values()).toInt() == 0)
             m_dialogs.warning(kNothingChosen);
         else
-            imported = importRows(rows);
+            imported = importRows(ticked);
     } catch (const SqlError& error) {
         fail(QStringLiteral("Importsub"), QStringLiteral("無法讀取勾選的成績：") + error.text());
     }
@@ -227,7 +246,7 @@ void ReviewCommands::importTicked() {
     open();
 }
 
-bool ReviewCommands::importRows(const SqlRows& rows) {
+bool ReviewCommands::importRows(const ReviewQuery& rows) {
     ScoreImport::Request request;
     request.testMode = m_testMode;
     request.subject = m_subject;

@@ -12,7 +12,6 @@
 
 class AppContext;
 class Dialogs;
-class SqlRows;
 
 // What the review window `frm_stuScoreReCheck` does, without its widgets: the view of the
 // collected scores of one subject (test or practice, as the collection mode says), ticking,
@@ -76,6 +75,9 @@ public:
     void processDuplicateSeats();
     // A click on a column header.
     void sortByColumn(int column);
+    // Every row of the view read (the first screen's rows come first); false, after telling
+    // the teacher, when that failed.
+    bool readAll();
     // An export wrote its file: every tick of the table is cleared and the view read again.
     void exported();
     // The window closes: no row of either table stays ticked.
@@ -98,7 +100,7 @@ private:
     // Logs a failed command and tells the teacher `message`.
     void fail(const QString& command, const QString& message);
     // Importsub over the ticked rows and its report; true when the import landed.
-    bool importRows(const SqlRows& rows);
+    bool importRows(const ReviewQuery& rows);
 
     AppContext& m_context;
     Dialogs& m_dialogs;

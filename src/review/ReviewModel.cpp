@@ -4,6 +4,7 @@
 #include "store/Sql.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -53,11 +54,15 @@ void ReviewModel::read(const ReviewQuery& query, ColumnLayout::Grid grid, const 
     m_selected = -1;
     m_seat = -1;
     m_onlySeat.reset();
+    m_pending = false;
+    ++m_reading;
     try {
-        const SqlRows rows = Sql::rows(query.keyedStatement(), query.values());
+        const SqlRows rows = Sql::rows(query.keyedStatement() + QStringLiteral(" LIMIT ?"),
+                                       query.values() + QVariantList{kFirstRows});
         m_fields = rows.columns();
         m_fields.removeLast();
         m_rows = QList<QVariantList>(rows.begin(), rows.end());
+        m_pending = rows.size() == kFirstRows;
     } catch (...) {
         m_fields.clear();
         endResetModel();
@@ -67,6 +72,50 @@ void ReviewModel::read(const ReviewQuery& query, ColumnLayout::Grid grid, const 
     m_seat = columnOf(kSeat);
     showShownRows();
     endResetModel();
+    if (m_pending)
+        QTimer::singleShot(0, this, [this, reading = m_reading] {
+            if (reading != m_reading)
+                return;
+            try {
+                finishReading();
+            } catch (const SqlError& error) {
+                emit readFailed(error.text());
+            }
+        });
+}
+
+void ReviewModel::finishReading() {
+    if (!m_pending)
+        return;
+    m_pending = false;
+    SqlRows all;
+    try {
+        all = Sql::rows(m_query.keyedStatement(), m_query.values());
+    } catch (...) {
+        beginResetModel();
+        m_rows.clear();
+        m_shown.clear();
+        endResetModel();
+        throw;
+    }
+    // Rows filed meanwhile may sort among those shown: then the view is shown afresh.
+    bool samePrefix = all.size() >= m_rows.size();
+    for (qsizetype row = 0; samePrefix && row < m_rows.size(); ++row)
+        samePrefix = all.row(static_cast<int>(row)).constLast() == m_rows[row].constLast();
+    if (!samePrefix) {
+        beginResetModel();
+        m_rows = QList<QVariantList>(all.begin(), all.end());
+        showShownRows();
+        endResetModel();
+        return;
+    }
+    if (all.size() == m_rows.size())
+        return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + all.size() - static_cast<int>(m_rows.size()) - 1);
+    m_rows = QList<QVariantList>(all.begin(), all.end());
+    showShownRows();
+    endInsertRows();
 }
 
 QString ReviewModel::fieldName(int column) const {

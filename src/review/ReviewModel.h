@@ -9,11 +9,13 @@
 
 #include <optional>
 
-// The rows of a review view, every one read at once (so no read stays open), for the review
-// window's grid and the duplicate seat editor. `Selected` is the row's tick box; a tick is
-// written to the table at once. Header clicks sort the rows in memory; the view can be narrowed
-// to the rows of one seat number. In the seat editor the seat number (`TestNum`) is the one
-// column that takes edits, digits only; every other column is locked.
+// The rows of a review view for the review window's grid and the duplicate seat editor. A view is
+// read in two complete reads (no read stays open between events): the first screen's rows at
+// once, every row on the next pass of the event loop, or as soon as a command needs them.
+// `Selected` is the row's tick box; a tick is written to the table at once. Header clicks sort the
+// rows in memory; the view can be narrowed to the rows of one seat number. In the seat editor the
+// seat number (`TestNum`) is the one column that takes edits, digits only; every other column is
+// locked.
 class ReviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -21,9 +23,16 @@ public:
 
     explicit ReviewModel(Use use = Use::Review, QObject* parent = nullptr);
 
-    // Reads every row of `query`; `grid` and `subject` give the columns their look. Throws
+    // The rows read at once, enough for a screen.
+    static constexpr int kFirstRows = 200;
+
+    // Reads the rows of `query`; `grid` and `subject` give the columns their look. Throws
     // SqlError, leaving the model empty.
     void read(const ReviewQuery& query, ColumnLayout::Grid grid, const QString& subject);
+    // Reads the rest of the view now if it is not read yet. Throws SqlError, leaving the model
+    // empty.
+    void finishReading();
+    bool isComplete() const { return !m_pending; }
     const ReviewQuery& query() const { return m_query; }
 
     QString fieldName(int column) const;
@@ -65,6 +74,8 @@ signals:
     void writeFailed(const QString& command, const QString& reason);
     // A seat number was written to the table.
     void seatChanged();
+    // Reading the rest of the view on its own failed; the view is now empty.
+    void readFailed(const QString& reason);
 
 private:
     const QVariant& cell(int row, int column) const;
@@ -80,6 +91,8 @@ private:
     QList<int> m_shown;         // the rows shown, as positions in m_rows
     QString m_sort;
     std::optional<QString> m_onlySeat;
+    bool m_pending = false;
+    int m_reading = 0; // numbers the reads: the rest of an earlier read is never read
     int m_selected = -1;
     int m_seat = -1;
 };

@@ -96,6 +96,12 @@ ReviewQuery ReviewQuery::forImport() const {
     return query;
 }
 
+ReviewQuery ReviewQuery::selecting(const QStringList& columns) const {
+    ReviewQuery query = *this;
+    query.m_columns = columns;
+    return query;
+}
+
 ReviewQuery ReviewQuery::testRows(const QList<qint64>& keys) {
     ReviewQuery query;
     query.m_table = table(true);
@@ -129,7 +135,13 @@ QString ReviewQuery::statement() const {
 }
 
 QString ReviewQuery::keyedStatement() const {
-    return statementOf(m_columns + QStringList{QStringLiteral("rowid AS ") + keyColumn()});
+    // Rows that tie on the view's order keep their table order, so a view read in parts reads
+    // the same sequence.
+    ReviewQuery keyed = *this;
+    if (!keyed.m_order.endsWith(QStringLiteral("rowid")))
+        keyed.m_order +=
+            keyed.m_order.isEmpty() ? QStringLiteral("rowid") : QStringLiteral(", rowid");
+    return keyed.statementOf(m_columns + QStringList{QStringLiteral("rowid AS ") + keyColumn()});
 }
 
 QString ReviewQuery::statementOf(const QStringList& columns) const {

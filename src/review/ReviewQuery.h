@@ -27,6 +27,9 @@ public:
     static ReviewQuery ticked(bool testMode, const QString& subject);
     // The same rows as this view with every column, in the import's order.
     ReviewQuery forImport() const;
+    // The same rows and order with other columns (expressions allowed, `?` bound before the
+    // view's own values).
+    ReviewQuery selecting(const QStringList& columns) const;
     // The test view's columns of the rows with these keys (rowids), in the order of the keys'
     // table positions.
     static ReviewQuery testRows(const QList<qint64>& keys);
@@ -36,7 +39,8 @@ public:
     static QString title(bool testMode, const QString& subject);
 
     QString statement() const;
-    // The statement with each row's key (its rowid) read as one more column, `RowKey`, last.
+    // The statement with each row's key (its rowid) read as one more column, `RowKey`, last;
+    // rows the view's order leaves tied come in table order.
     QString keyedStatement() const;
     static QString keyColumn() { return QStringLiteral("RowKey"); }
     const QVariantList& values() const { return m_values; }

@@ -131,7 +131,7 @@ void ReviewWindow::showToolbar() {
 }
 
 void ReviewWindow::runExport(bool (ReviewExports::*exportRows)(ReviewModel&)) {
-    if ((m_exports.*exportRows)(m_commands->model()))
+    if (m_commands->readAll() && (m_exports.*exportRows)(m_commands->model()))
         m_commands->exported();
 }
 

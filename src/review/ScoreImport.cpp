@@ -1,6 +1,7 @@
 #include "ScoreImport.h"
 
 #include "DuplicatesFile.h"
+#include "ReviewQuery.h"
 #include "shell/TypingSubjects.h"
 #include "store/Sql.h"
 
@@ -8,8 +9,13 @@
 #include <QFile>
 
 #include <span>
-#include <vector>
 
+// The rows are handled in one pass of set statements rather than one lookup and one write per
+// row, so a year of scores imports in about a second. The outcome is the one of handling the rows
+// one by one, best first: a row is taken when its student has no stored score yet (the first of
+// its rows) or when it beats both the stored score and every earlier row of the same student;
+// the stored row ends up with the last row taken. A score that is missing or not a number counts
+// as 0 in these comparisons and is stored as NULL.
 namespace {
 // The subjects a column is written for.
 enum Subjects : unsigned {
@@ -89,31 +95,24 @@ unsigned subjectBit(const QString& code) {
     return 0;
 }
 
-bool isNumber(const QVariant& value) {
-    const int type = value.metaType().id();
-    return type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+// A score column as a number: the value when it is one, NULL otherwise (a number column keeps
+// text only when it is not a well-formed number).
+QString number(const QString& column) {
+    return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real') THEN %1 END").arg(column);
 }
+
+// The rows of one import while it runs, in handling order (`seq`), with their match key, their
+// group (the first row of the same key) and what became of them.
+const QString kWork = QStringLiteral("temp.review_import");
 
 // A value as the permanent table's text columns take it: a missing value is an empty text.
 QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-// A score as a number; nullopt when it is missing or not a number.
-std::optional<double> number(const QVariant& value) {
-    if (value.isNull())
-        return std::nullopt;
-    if (isNumber(value))
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(parsed) : std::nullopt;
-}
-
-// What one import writes and how it reports duplicates, for its mode and subject.
 class Plan {
 public:
-    Plan(const ScoreImport::Request& request, const SqlRows& rows)
+    Plan(const ScoreImport::Request& request, const ReviewQuery& rows)
         : m_request(request), m_rows(rows), m_code(request.subject.trimmed().toUpper()) {
         const unsigned subject = subjectBit(m_code);
         const auto columns = request.testMode ? std::span<const Column>(kTestColumns)
@@ -124,51 +123,31 @@ public:
         }
         m_table = request.testMode ? QStringLiteral("TestScore_Collection")
                                    : QStringLiteral("Chn_Homescore");
-        QStringList targets;
-        QStringList updated;
-        for (const Column& column : m_columns) {
-            targets << QLatin1String(column.target);
-            if (!column.newRowsOnly)
-                updated << QLatin1String(column.target) + QStringLiteral(" = ?");
-        }
-        m_insert =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(m_table, targets.join(QStringLiteral(", ")),
-                     QStringList(targets.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        m_update = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                       .arg(m_table, updated.join(QStringLiteral(", ")));
-        // A test seat number is matched in every session; a practice score within its batch.
-        m_find = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE StuName = ? AND ID = ? AND %3 = ? "
-                                "AND %4 ORDER BY rowid LIMIT 1")
-                     .arg(request.testMode ? QStringLiteral("score") : QStringLiteral("Average"),
-                          m_table,
-                          request.testMode ? QStringLiteral("TestNum") : QStringLiteral("Serial"),
-                          TypingSubjects::condition(m_code));
-        m_score = rows.columnIndex(request.testMode ? QStringLiteral("Score")
-                                                    : QStringLiteral("Average"));
+        m_source = rows.tableName();
     }
 
     const QString& table() const { return m_table; }
 
-    void importRow(int row, ScoreImport::Result& result, QStringList& duplicateLines) {
-        QVariantList key{text(value(row, "StuName")), text(value(row, "ID")),
-                         m_request.testMode ? text(value(row, "TestNum")) : m_request.label};
-        key << TypingSubjects::values(m_code);
-        const std::optional<QVariantList> stored = Sql::firstRow(m_find, key);
-        if (!stored) {
-            Sql::exec(m_insert, values(row, false));
-            ++result.imported;
-            return;
-        }
-        const double newScore = number(m_rows.value(row, m_score)).value_or(0);
-        const double storedScore = number(stored->at(1)).value_or(0);
-        if (newScore > storedScore) {
-            Sql::exec(m_update, values(row, true) << stored->at(0));
-            ++result.imported;
-            return;
-        }
-        duplicateLines << duplicateLine(row);
-        ++result.duplicates;
+    ScoreImport::Result run(QStringList& duplicateLines) {
+        Sql::exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS review_import (seq INTEGER "
+                                 "PRIMARY KEY, src INTEGER NOT NULL, StuName TEXT COLLATE "
+                                 "NOCASE, ID TEXT COLLATE NOCASE, Seat TEXT COLLATE NOCASE, num "
+                                 "REAL, grp INTEGER, rnk INTEGER, prevBest REAL, stored INTEGER, "
+                                 "storedNum REAL, imported INTEGER, isLast INTEGER)"));
+        Sql::exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.review_import_key ON "
+                                 "review_import (StuName, ID, Seat, seq)"));
+        Sql::exec(QStringLiteral("DELETE FROM ") + kWork);
+        stage();
+        decide();
+        write();
+        ScoreImport::Result result;
+        const std::optional<QVariantList> counts =
+            Sql::firstRow(QStringLiteral("SELECT count(*), total(imported) FROM ") + kWork);
+        result.imported = counts->at(1).toInt();
+        result.duplicates = counts->at(0).toInt() - result.imported;
+        duplicateLines = duplicates();
+        Sql::exec(QStringLiteral("DELETE FROM ") + kWork);
+        return result;
     }
 
     QString duplicateHeader() const {
@@ -183,70 +162,144 @@ public:
     }
 
 private:
-    QVariant value(int row, const char* column) const {
-        return m_rows.value(row, QLatin1String(column));
+    QString scoreColumn() const {
+        return m_request.testMode ? QStringLiteral("Score") : QStringLiteral("Average");
     }
 
-    QVariantList values(int row, bool replacing) const {
+    // The rows in handling order with their key: name, ID and seat number (test) or batch label
+    // (practice).
+    void stage() {
         QVariantList values;
-        for (const Column& column : m_columns) {
-            if (replacing && column.newRowsOnly)
-                continue;
-            switch (column.from) {
-            case From::Label:
-                values << m_request.label;
-                break;
-            case From::Subject:
-                values << ScoreImport::practiceSubject(m_code);
-                break;
-            case From::Row: {
-                const QVariant source = value(row, column.source);
-                if (!column.number)
-                    values << text(source);
-                else if (const std::optional<double> score = number(source))
-                    values << *score;
-                else
-                    values << QVariant();
-                break;
-            }
-            }
+        QString seat = QStringLiteral("COALESCE(TestNum, '')");
+        if (!m_request.testMode) {
+            seat = QStringLiteral("?");
+            values << m_request.label;
         }
-        return values;
+        const ReviewQuery staged =
+            m_rows.selecting({QStringLiteral("rowid"), QStringLiteral("COALESCE(StuName, '')"),
+                              QStringLiteral("COALESCE(ID, '')"), seat, number(scoreColumn())});
+        Sql::exec(QStringLiteral("INSERT INTO %1 (src, StuName, ID, Seat, num) ").arg(kWork) +
+                      staged.statement(),
+                  values + staged.values());
     }
 
-    QString duplicateLine(int row) const {
-        const bool errors = m_code != QLatin1String("ENG");
-        QStringList fields;
-        const auto add = [&](const char* column) {
-            fields << text(value(row, column));
-        };
-        add("ID");
-        if (m_request.testMode) {
-            for (const char* column : {"StuName", "TestNum", "Tno", "Score"})
-                add(column);
-            if (errors)
-                add("Err");
-        } else {
-            for (const char* column : {"ClassName", "ClassNum", "StuName", "Average"})
-                add(column);
-            if (errors)
-                add("ErrPercen");
-            add("Tno");
-            add("Topic");
-            fields << m_request.label;
+    void decide() {
+        // Each row's group (the first row of its student), its place in it and the best score
+        // before it.
+        Sql::exec(QStringLiteral("UPDATE %1 SET (grp, rnk, prevBest) = (SELECT "
+                                 "COALESCE(min(e.seq), review_import.seq), count(*) + 1, "
+                                 "max(COALESCE(e.num, 0)) FROM %1 e WHERE e.StuName = "
+                                 "review_import.StuName AND e.ID = review_import.ID AND e.Seat = "
+                                 "review_import.Seat AND e.seq < review_import.seq)")
+                      .arg(kWork));
+        // The stored row of each group: a test seat number in any session, a practice score in
+        // its batch, both within the subject.
+        Sql::exec(
+            QStringLiteral("UPDATE %1 SET (stored, storedNum) = (SELECT p.rowid, %3 FROM %2 "
+                           "p WHERE p.StuName = review_import.StuName AND p.ID = "
+                           "review_import.ID AND p.%4 = review_import.Seat AND %5 ORDER BY "
+                           "p.rowid LIMIT 1) WHERE rnk = 1")
+                .arg(kWork, m_table,
+                     number(m_request.testMode ? QStringLiteral("p.score")
+                                               : QStringLiteral("p.Average")),
+                     m_request.testMode ? QStringLiteral("TestNum") : QStringLiteral("Serial"),
+                     TypingSubjects::condition(m_code)),
+            TypingSubjects::values(m_code));
+        Sql::exec(QStringLiteral("UPDATE %1 SET (stored, storedNum) = (SELECT g.stored, "
+                                 "g.storedNum FROM %1 g WHERE g.seq = review_import.grp) WHERE "
+                                 "rnk > 1")
+                      .arg(kWork));
+        Sql::exec(QStringLiteral("UPDATE %1 SET imported = CASE WHEN stored IS NULL AND rnk = 1 "
+                                 "THEN 1 WHEN COALESCE(num, 0) > (CASE WHEN stored IS NULL THEN "
+                                 "prevBest WHEN prevBest IS NULL THEN COALESCE(storedNum, 0) ELSE "
+                                 "max(COALESCE(storedNum, 0), prevBest) END) THEN 1 ELSE 0 END")
+                      .arg(kWork));
+        // The last row taken in each group is what the permanent table keeps.
+        Sql::exec(QStringLiteral("UPDATE %1 SET isLast = 1 WHERE imported AND NOT EXISTS (SELECT 1 "
+                                 "FROM %1 l WHERE l.StuName = review_import.StuName AND l.ID = "
+                                 "review_import.ID AND l.Seat = review_import.Seat AND l.seq > "
+                                 "review_import.seq AND l.imported)")
+                      .arg(kWork));
+    }
+
+    // The value written into `column`: from the row taken (`t`), or from the group's first row
+    // (`f`) for a column only new rows get.
+    QString expression(const Column& column, QVariantList& values) const {
+        switch (column.from) {
+        case From::Label:
+            values << m_request.label;
+            return QStringLiteral("?");
+        case From::Subject:
+            values << ScoreImport::practiceSubject(m_code);
+            return QStringLiteral("?");
+        case From::Row:
+            break;
         }
-        return fields.join(QLatin1Char(','));
+        const QString source = (column.newRowsOnly ? QStringLiteral("f.") : QStringLiteral("t.")) +
+                               QLatin1String(column.source);
+        return column.number ? number(source) : QStringLiteral("COALESCE(%1, '')").arg(source);
+    }
+
+    void write() {
+        QStringList targets;
+        QStringList expressions;
+        QStringList assignments;
+        QVariantList insertValues;
+        QVariantList updateValues;
+        for (const Column& column : m_columns) {
+            targets << QLatin1String(column.target);
+            expressions << expression(column, insertValues);
+            if (!column.newRowsOnly)
+                assignments << QLatin1String(column.target) + QStringLiteral(" = ") +
+                                   expression(column, updateValues);
+        }
+        Sql::exec(QStringLiteral("UPDATE %1 AS p SET %2 FROM (SELECT b.stored AS storedRow, s.* "
+                                 "FROM %3 b JOIN %4 s ON s.rowid = b.src WHERE b.isLast AND "
+                                 "b.stored IS NOT NULL) AS t WHERE p.rowid = t.storedRow")
+                      .arg(m_table, assignments.join(QStringLiteral(", ")), kWork, m_source),
+                  updateValues);
+        // New rows in the order their first rows were handled.
+        Sql::exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 b JOIN %5 t ON t.rowid = "
+                                 "b.src JOIN %4 fb ON fb.seq = b.grp JOIN %5 f ON f.rowid = "
+                                 "fb.src WHERE b.isLast AND b.stored IS NULL ORDER BY b.grp")
+                      .arg(m_table, targets.join(QStringLiteral(", ")),
+                           expressions.join(QStringLiteral(", ")), kWork, m_source),
+                  insertValues);
+    }
+
+    QStringList duplicates() const {
+        const SqlRows rows = Sql::rows(QStringLiteral("SELECT s.* FROM %1 b JOIN %2 s ON s.rowid = "
+                                                      "b.src WHERE NOT b.imported ORDER BY b.seq")
+                                           .arg(kWork, m_source));
+        const bool errors = m_code != QLatin1String("ENG");
+        QStringList fields = m_request.testMode
+                                 ? QStringList{"ID", "StuName", "TestNum", "Tno", "Score", "Err"}
+                                 : QStringList{"ID",      "ClassName", "ClassNum", "StuName",
+                                               "Average", "ErrPercen", "Tno",      "Topic"};
+        if (!errors)
+            fields.removeOne(m_request.testMode ? QStringLiteral("Err")
+                                                : QStringLiteral("ErrPercen"));
+        QList<int> positions;
+        for (const QString& field : fields)
+            positions << rows.columnIndex(field);
+        QStringList lines;
+        for (int row = 0; row < rows.size(); ++row) {
+            QStringList line;
+            for (const int position : positions)
+                line << text(rows.value(row, position));
+            if (!m_request.testMode)
+                line << m_request.label;
+            lines << line.join(QLatin1Char(','));
+        }
+        return lines;
     }
 
     const ScoreImport::Request& m_request;
-    const SqlRows& m_rows;
+    const ReviewQuery& m_rows;
     QString m_code;
     std::vector<Column> m_columns;
     QString m_table;
-    QString m_insert;
-    QString m_update;
-    QString m_find;
-    int m_score = -1;
+    QString m_source;
 };
 } // namespace
 
@@ -265,17 +318,16 @@ std::optional<QString> ScoreImport::refusal(const Request& request) {
     return DuplicatesFile::refusal(request.testMode, request.fileLabel);
 }
 
-ScoreImport::Result ScoreImport::run(const Request& request, const SqlRows& rows) {
+ScoreImport::Result ScoreImport::run(const Request& request, const ReviewQuery& rows) {
     if (const std::optional<QString> refused = refusal(request))
         throw Failure{*refused};
     Plan plan(request, rows);
     Result result;
-    QStringList duplicateLines;
     QString written;
     try {
         Sql::transaction([&] {
-            for (int row = 0; row < rows.size(); ++row)
-                plan.importRow(row, result, duplicateLines);
+            QStringList duplicateLines;
+            result = plan.run(duplicateLines);
             if (duplicateLines.isEmpty())
                 return;
             const QString path = QDir(request.driveDir)

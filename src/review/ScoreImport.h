@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class SqlRows;
+class ReviewQuery;
 
 // Importsub: takes reviewed scores from a temporary collection table into the permanent records,
 // test scores into TestScore_Collection and practice scores into Chn_Homescore (this is the one
@@ -40,9 +40,9 @@ public:
     // or a file label that cannot name a file. nullopt when it can.
     static std::optional<QString> refusal(const Request& request);
 
-    // Imports `rows` (every column of the temporary table's rows, the best score first, as
-    // ReviewQuery::forImport reads them). Throws Failure.
-    static Result run(const Request& request, const SqlRows& rows);
+    // Imports the rows of `rows` (ReviewQuery::ticked, or a view's forImport), the best score
+    // first. Throws Failure.
+    static Result run(const Request& request, const ReviewQuery& rows);
 
     // The permanent table's Subject text of a practice score ("中文輸入", ...).
     static QString practiceSubject(const QString& subject);

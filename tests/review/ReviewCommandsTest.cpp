@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -346,4 +347,32 @@ TEST_F(ReviewCommandsTest, ClosingClearsTheTicksOfBothTables) {
     commands->close();
     EXPECT_TRUE(tickedRows("Temp_TestScore_Collection").isEmpty());
     EXPECT_TRUE(tickedRows("Temp_Homescore").isEmpty());
+}
+
+TEST_F(ReviewCommandsTest, ALongViewShowsItsFirstScreenAtOnceAndTheRestRightAfter) {
+    const int rows = ReviewModel::kFirstRows + 50;
+    for (int row = 1; row <= rows; ++row)
+        addTestScore(seat(QStringLiteral("S%1").arg(row, 4, 10, QLatin1Char('0')),
+                          QStringLiteral("生%1").arg(row)));
+    ReviewModel& model = open().model();
+    EXPECT_EQ(model.rowCount(), ReviewModel::kFirstRows);
+    EXPECT_FALSE(model.isComplete());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.isComplete(); }, 10000));
+    EXPECT_EQ(model.rowCount(), rows);
+    EXPECT_EQ(shown("StuName").constLast(), QStringLiteral("生%1").arg(rows));
+
+    // A command never works on part of the view; a score filed meanwhile that sorts among the
+    // first screen's rows shows in its place.
+    commands->open();
+    TestScore early = seat("0001", "先");
+    early.session = "00";
+    addTestScore(early);
+    context.review.session = "*";
+    commands->open();
+    exec("UPDATE Temp_TestScore_Collection SET TestNumB = '00', StuName = '後' WHERE rowid = ?",
+         {rows});
+    commands->toggleSelectAll();
+    EXPECT_EQ(model.rowCount(), rows + 1);
+    EXPECT_EQ(tickedRows("Temp_TestScore_Collection").size(), rows + 1);
+    EXPECT_EQ(shown("StuName").mid(0, 2), QStringList({"後", "先"}));
 }

@@ -3,7 +3,6 @@
 #include "review/DuplicatesFile.h"
 #include "review/ReviewQuery.h"
 #include "review/ScoreImport.h"
-#include "store/Sql.h"
 #include "store/TextCodec.h"
 
 #include <QDir>
@@ -29,11 +28,11 @@ protected:
     ScoreImport::Result importAll(const ScoreImport::Request& request) {
         exec(
             QStringLiteral("UPDATE %1 SET Selected = 1").arg(ReviewQuery::table(request.testMode)));
-        const ReviewQuery ticked = ReviewQuery::ticked(request.testMode, request.subject);
-        const SqlRows rows = Sql::rows(ticked.statement(), ticked.values());
+        const ScoreImport::Result result =
+            ScoreImport::run(request, ReviewQuery::ticked(request.testMode, request.subject));
         exec(
             QStringLiteral("UPDATE %1 SET Selected = 0").arg(ReviewQuery::table(request.testMode)));
-        return ScoreImport::run(request, rows);
+        return result;
     }
 
     void storeTestScore(const QString& name, const QString& id, const QString& testNum,
@@ -272,4 +271,42 @@ TEST_F(ScoreImportTest, LabelsThatWouldLeaveTheDriveFolderAreRefusedBeforeAnythi
     EXPECT_EQ(ScoreImport::refusal(request(true, "", "01")), QStringLiteral("請先選擇覆核科目"));
     EXPECT_EQ(DuplicatesFile::fileName(true, "jpn", "大會考_資一甲"),
               QStringLiteral("JPN_場次大會考_資一甲重覆匯入資料.txt"));
+}
+
+TEST_F(ScoreImportTest, RowsOfOneStudentAreHandledInTurnAgainstTheFirstStoredRow) {
+    // Two stored rows for the same student and seat: the earlier one is the one compared and
+    // replaced. Names and IDs match without regard to letter case, as the database compares.
+    storeTestScore("王小明", "a123456789", "0105", 85, "01");
+    storeTestScore("王小明", "A123456789", "0105", 99, "01");
+    TestScore best;
+    best.score = 90;
+    TestScore next = best;
+    next.score = 88;
+    addTestScore(next);
+    addTestScore(best);
+    // A student without a stored score: a missing score counts as 0, so it beats a negative one
+    // handled before it, and the stored row ends up with the last row taken.
+    TestScore negative;
+    negative.name = "林怡君";
+    negative.id = "F223456789";
+    negative.testNum = "0106";
+    negative.score = -5;
+    TestScore missing = negative;
+    missing.score = QVariant();
+    addTestScore(negative);
+    addTestScore(missing);
+
+    const ScoreImport::Result result = importAll(request(true, "CHN", "02"));
+    EXPECT_EQ(result.imported, 3);
+    EXPECT_EQ(result.duplicates, 1);
+    const QList<QVariantMap> stored = rowsOf("TestScore_Collection");
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_DOUBLE_EQ(stored[0]["score"].toDouble(), 90);
+    EXPECT_EQ(stored[0]["ID"].toString(), "A123456789");
+    EXPECT_EQ(stored[0]["Serial"].toString(), "02");
+    EXPECT_DOUBLE_EQ(stored[1]["score"].toDouble(), 99);
+    EXPECT_EQ(stored[2]["StuName"].toString(), "林怡君");
+    EXPECT_TRUE(stored[2]["score"].isNull());
+    EXPECT_TRUE(TextCodec::cp950().decode(readFile(result.duplicatesPath))
+                    .endsWith("\r\n\r\nA123456789,王小明,0105,CHN0001,88,2\r\n\r\n"));
 }
