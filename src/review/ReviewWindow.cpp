@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolBar>
@@ -133,6 +134,15 @@ void ReviewWindow::showToolbar() {
 void ReviewWindow::runExport(bool (ReviewExports::*exportRows)(ReviewModel&)) {
     if (m_commands->readAll() && (m_exports.*exportRows)(m_commands->model()))
         m_commands->exported();
+}
+
+void ReviewWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Inside the main frame the window is activated as a child window, not as a window of its own.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !m_followsFrame) {
+        m_followsFrame = true;
+        connect(frame, &QMdiSubWindow::aboutToActivate, m_commands, &ReviewCommands::activate);
+    }
 }
 
 bool ReviewWindow::event(QEvent* event) {

@@ -33,6 +33,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -51,4 +52,5 @@ private:
     QAction* m_duplicates = nullptr;
     QDateEdit* m_date = nullptr;
     QTableView* m_grid = nullptr;
+    bool m_followsFrame = false;
 };

@@ -10,10 +10,10 @@
 
 #include <span>
 
-// The rows are handled in one pass of set statements rather than one lookup and one write per
-// row, so a year of scores imports in about a second. The outcome is the one of handling the rows
-// one by one, best first: a row is taken when its student has no stored score yet (the first of
-// its rows) or when it beats both the stored score and every earlier row of the same student;
+// The rows are handled by a few set statements over a work table rather than one lookup and one
+// write per row, which keeps a year of scores to seconds. The outcome is the one of handling the
+// rows one by one, best first: a row is taken when its student has no stored score yet (the first
+// of its rows) or when it beats both the stored score and every earlier row of the same student;
 // the stored row ends up with the last row taken. A score that is missing or not a number counts
 // as 0 in these comparisons and is stored as NULL.
 namespace {

@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,14 +224,27 @@ TEST_F(ReviewWindowTest, DuplicateProcessingOpensTheSeatEditorAndReloadsAfterIt)
 
 TEST_F(ReviewWindowTest, ActivationReloadsWhenTheSeatEditorSavedChanges) {
     classroom(2);
-    openWindow().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QMdiArea frame;
+    QMdiSubWindow* other = frame.addSubWindow(new QWidget);
+    QMdiSubWindow* review = frame.addSubWindow(&openWindow());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.setActiveSubWindow(other);
+    addTestScore({});
+    context.review.reload = true;
+    frame.setActiveSubWindow(review);
+    EXPECT_FALSE(context.review.reload);
+    EXPECT_EQ(child<QTableView>("TDBGrid1")->model()->rowCount(), 3);
+
+    // The main window coming back to the front (after a dialog) counts as well.
     addTestScore({});
     context.review.reload = true;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(window.get(), &activate);
     EXPECT_FALSE(context.review.reload);
-    EXPECT_EQ(child<QTableView>("TDBGrid1")->model()->rowCount(), 3);
+    EXPECT_EQ(child<QTableView>("TDBGrid1")->model()->rowCount(), 4);
+    review->setWidget(nullptr);
+    window->setParent(nullptr);
 }
 
 TEST_F(ReviewWindowTest, TheSeatEditorTakesDigitsInTheSeatNumberOnly) {
