@@ -12,7 +12,6 @@
 //     "覆核已選取成績" command around it (duplicate seat check, import, the view opened again).
 // Prints the median and the slowest run of each, and exits 1 when a goal is missed: first
 // screen under 1 s, Importsub under 3 s.
-#include "review/PendingExports.h"
 #include "review/ReviewCommands.h"
 #include "review/ReviewQuery.h"
 #include "review/ReviewWindow.h"
@@ -192,7 +191,6 @@ int main(int argc, char** argv) {
     QBuffer discard;
     discard.open(QIODevice::WriteOnly);
     ConsoleDialogs dialogs(&discard);
-    PendingExports exports(dialogs);
     Phase firstScreen;
     Phase allRows;
     Phase importTest;
@@ -215,7 +213,7 @@ int main(int argc, char** argv) {
             std::unique_ptr<ReviewWindow> window;
             elapsed(
                 [&] {
-                    window = std::make_unique<ReviewWindow>(context, dialogs, exports);
+                    window = std::make_unique<ReviewWindow>(context, dialogs);
                     window->resize(1280, 800);
                     window->show();
                     // Painting the window is its first screen.

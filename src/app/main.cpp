@@ -6,7 +6,6 @@
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
 #include "review/ImportSubcommand.h"
-#include "review/PendingExports.h"
 #include "review/ReviewWindows.h"
 #include "shell/AppContext.h"
 #include "shell/CommandLine.h"
@@ -131,8 +130,7 @@ int main(int argc, char** argv) {
     registerClassesWindows(registry, context, *dialogs);
     registerTestfilesWindows(registry, context, *dialogs);
     registerOaCompositionWindows(registry, context, *dialogs);
-    PendingExports exports(*dialogs);
-    registerReviewWindows(registry, context, *dialogs, exports);
+    registerReviewWindows(registry, context, *dialogs);
     if (!command.openName.isEmpty()) {
         if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
             print(stderr, *error);

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "store/ErrorLog.h"
 #include "store/Sql.h"
+#include "tables/CollectionTables.h"
 #include "ui/Dialogs.h"
 
 #include <QHash>
@@ -52,8 +53,7 @@ void ReviewCommands::open() {
     m_toolbar.duplicatesOffered = m_testMode;
     emit titleChanged(title());
     try {
-        Sql::exec(QStringLiteral("UPDATE %1 SET Selected = 0 WHERE Selected <> 0")
-                      .arg(ReviewQuery::table(m_testMode)));
+        CollectionTables::clearTicks(ReviewQuery::table(m_testMode));
     } catch (const SqlError& error) {
         fail(QStringLiteral("Ini"), error.text());
     }
@@ -276,24 +276,14 @@ bool ReviewCommands::importRows(const ReviewQuery& rows) {
 }
 
 void ReviewCommands::exported() {
-    if (m_model.rowCount() > 0) {
-        try {
-            Sql::exec(QStringLiteral("UPDATE %1 SET Selected = 0 WHERE Selected <> 0")
-                          .arg(m_model.query().tableName()));
-        } catch (const SqlError& error) {
-            fail(QStringLiteral("Toolbar1_Export"),
-                 QStringLiteral("無法清除勾選：") + error.text());
-        }
-        read(m_model.query(), QStringLiteral("Toolbar1_Export"));
-    }
+    read(m_model.query(), QStringLiteral("Toolbar1_Export"));
     setSelectAllCaption(selectAllText());
 }
 
 void ReviewCommands::close() {
     try {
         for (const bool testTable : {false, true})
-            Sql::exec(QStringLiteral("UPDATE %1 SET Selected = 0 WHERE Selected <> 0")
-                          .arg(ReviewQuery::table(testTable)));
+            CollectionTables::clearTicks(ReviewQuery::table(testTable));
     } catch (const SqlError& error) {
         fail(QStringLiteral("Form_Unload"), QStringLiteral("無法清除勾選：") + error.text());
     }

@@ -78,7 +78,7 @@ public:
     // Every row of the view read (the first screen's rows come first); false, after telling
     // the teacher, when that failed.
     bool readAll();
-    // An export wrote its file: every tick of the table is cleared and the view read again.
+    // An export wrote its file and cleared every tick of the table: the view is read again.
     void exported();
     // The window closes: no row of either table stays ticked.
     void close();

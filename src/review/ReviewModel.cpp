@@ -2,6 +2,7 @@
 
 #include "monitor/ScoreViewModel.h"
 #include "store/Sql.h"
+#include "tables/CollectionTables.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -76,11 +77,7 @@ void ReviewModel::read(const ReviewQuery& query, ColumnLayout::Grid grid, const 
         QTimer::singleShot(0, this, [this, reading = m_reading] {
             if (reading != m_reading)
                 return;
-            try {
-                finishReading();
-            } catch (const SqlError& error) {
-                emit readFailed(error.text());
-            }
+            fetchMore(QModelIndex());
         });
 }
 
@@ -170,11 +167,9 @@ bool ReviewModel::hasTickedRow() const {
 void ReviewModel::setAllTicked(bool ticked) {
     if (m_selected < 0 || m_shown.isEmpty())
         return;
-    const QString statement =
-        QStringLiteral("UPDATE %1 SET Selected = ? WHERE rowid = ?").arg(m_query.tableName());
     Sql::transaction([&] {
         for (int row = 0; row < m_shown.size(); ++row)
-            Sql::exec(statement, {ticked ? 1 : 0, rowKey(row)});
+            CollectionTables::setTick(m_query.tableName(), rowKey(row), ticked);
     });
     for (const int position : std::as_const(m_shown))
         m_rows[position][m_selected] = ticked ? 1 : 0;
@@ -264,33 +259,45 @@ bool ReviewModel::isSeatNumber(const QString& text) {
 bool ReviewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || !(flags(index) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)))
         return false;
-    const int row = index.row();
+    const qint64 key = rowKey(index.row());
     QVariant stored;
-    QString statement;
-    QString command;
-    if (index.column() == m_selected && role == Qt::CheckStateRole) {
-        stored = value.toInt() == Qt::Checked ? 1 : 0;
-        statement = QStringLiteral("UPDATE %1 SET Selected = ? WHERE rowid = ?");
-        command = QStringLiteral("TDBGrid1_Tick");
-    } else if (index.column() == m_seat && role == Qt::EditRole) {
-        const QString seat = value.toString().trimmed();
-        if (!isSeatNumber(seat))
-            return false;
-        stored = seat;
-        statement = QStringLiteral("UPDATE %1 SET TestNum = ? WHERE rowid = ?");
-        command = QStringLiteral("TDBGrid1_Edit");
-    } else {
-        return false;
-    }
     try {
-        Sql::exec(statement.arg(m_query.tableName()), {stored, rowKey(row)});
+        if (index.column() == m_selected && role == Qt::CheckStateRole) {
+            const bool ticked = value.toInt() == Qt::Checked;
+            CollectionTables::setTick(m_query.tableName(), key, ticked);
+            stored = ticked ? 1 : 0;
+        } else if (index.column() == m_seat && role == Qt::EditRole) {
+            const QString seat = value.toString().trimmed();
+            if (!isSeatNumber(seat))
+                return false;
+            CollectionTables::setSeatNumber(key, seat);
+            stored = seat;
+        } else {
+            return false;
+        }
     } catch (const SqlError& error) {
-        emit writeFailed(command, error.text());
+        emit writeFailed(index.column() == m_seat ? QStringLiteral("TDBGrid1_Edit")
+                                                  : QStringLiteral("TDBGrid1_Tick"),
+                         error.text());
         return false;
     }
-    m_rows[m_shown[row]][index.column()] = stored;
+    m_rows[m_shown[index.row()]][index.column()] = stored;
     emit dataChanged(index, index);
     if (index.column() == m_seat)
         emit seatChanged();
     return true;
+}
+
+bool ReviewModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_pending;
+}
+
+void ReviewModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid())
+        return;
+    try {
+        finishReading();
+    } catch (const SqlError& error) {
+        emit readFailed(error.text());
+    }
 }

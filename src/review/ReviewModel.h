@@ -65,6 +65,10 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The rest of the view, for views and readers that fetch on demand; a failure is reported
+    // through readFailed.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // What a seat number edit takes: one to four digits.
     static bool isSeatNumber(const QString& text);

@@ -1,7 +1,7 @@
 #include "ReviewWindow.h"
 
 #include "classes/ReviewTargetDialog.h"
-#include "ReviewExports.h"
+#include "export/ScoreExports.h"
 #include "ReviewGrid.h"
 #include "SeatEditWindow.h"
 #include "shell/AppContext.h"
@@ -25,9 +25,9 @@ constexpr int kRight = 150 / 15;
 constexpr int kBottom = 450 / 15;
 } // namespace
 
-ReviewWindow::ReviewWindow(AppContext& context, Dialogs& dialogs, ReviewExports& exports,
-                           WindowOpener openWindow, QWidget* parent)
-    : QMainWindow(parent), m_context(context), m_dialogs(dialogs), m_exports(exports),
+ReviewWindow::ReviewWindow(AppContext& context, Dialogs& dialogs, WindowOpener openWindow,
+                           QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_dialogs(dialogs),
       m_openWindow(std::move(openWindow)) {
     setObjectName(QStringLiteral("frm_stuScoreReCheck"));
     setWindowTitle(QStringLiteral("成績覆核"));
@@ -67,26 +67,25 @@ void ReviewWindow::buildToolbar() {
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar->setMovable(false);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const struct {
-        const char* caption;
-        const char* name;
-    } buttons[] = {
-        {"全部選取", "btnSelectAll"},        {"覆核已選取成績", "btnImport"},
-        {"匯出成Excel", "btnExportExcel"},   {"匯出成績成TSC檔", "btnExportTsc"},
-        {"匯出成績總表RPT", "btnExportRpt"},
-    };
-    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-        m_buttons[i] = m_toolbar->addAction(QString::fromUtf8(buttons[i].caption));
-        m_buttons[i]->setObjectName(QString::fromLatin1(buttons[i].name));
-    }
+    m_buttons[0] = m_toolbar->addAction(ReviewCommands::selectAllText());
+    m_buttons[0]->setObjectName(QStringLiteral("btnSelectAll"));
+    m_buttons[1] = m_toolbar->addAction(QStringLiteral("覆核已選取成績"));
+    m_buttons[1]->setObjectName(QStringLiteral("btnImport"));
     connect(m_buttons[0], &QAction::triggered, m_commands, &ReviewCommands::toggleSelectAll);
     connect(m_buttons[1], &QAction::triggered, m_commands, &ReviewCommands::importTicked);
-    connect(m_buttons[2], &QAction::triggered, this,
-            [this] { runExport(&ReviewExports::exportWorkbook); });
-    connect(m_buttons[3], &QAction::triggered, this,
-            [this] { runExport(&ReviewExports::exportTsc); });
-    connect(m_buttons[4], &QAction::triggered, this,
-            [this] { runExport(&ReviewExports::exportRpt); });
+    const struct {
+        ExportFormat format;
+        const char* name;
+    } exports[] = {{ExportFormat::Workbook, "btnExportExcel"},
+                   {ExportFormat::Tsc, "btnExportTsc"},
+                   {ExportFormat::Rpt, "btnExportRpt"}};
+    for (std::size_t i = 0; i < std::size(exports); ++i) {
+        QAction* button = m_toolbar->addAction(ScoreExports::caption(exports[i].format));
+        button->setObjectName(QString::fromLatin1(exports[i].name));
+        connect(button, &QAction::triggered, this,
+                [this, format = exports[i].format] { runExport(format); });
+        m_buttons[i + 2] = button;
+    }
 
     auto* spacer = new QWidget(m_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -131,8 +130,19 @@ void ReviewWindow::showToolbar() {
     m_duplicates->setVisible(state.duplicatesOffered);
 }
 
-void ReviewWindow::runExport(bool (ReviewExports::*exportRows)(ReviewModel&)) {
-    if (m_commands->readAll() && (m_exports.*exportRows)(m_commands->model()))
+void ReviewWindow::runExport(ExportFormat format) {
+    if (!m_commands->readAll())
+        return;
+    ReviewModel& model = m_commands->model();
+    QStringList fields;
+    for (int column = 0; column < model.columnCount(); ++column)
+        fields << model.fieldName(column);
+    ExportTable table = ExportTable::fromModel(model, fields);
+    table.testMode = m_commands->testMode();
+    table.subject = m_commands->subject();
+    if (ScoreExports(m_dialogs, m_context.settings, ScoreExports::Origin::Review)
+            .run(format, table)
+            .ticksCleared)
         m_commands->exported();
 }
 

@@ -3,14 +3,13 @@
 #include "ReviewWindow.h"
 #include "shell/WindowRegistry.h"
 
-void registerReviewWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs,
-                           ReviewExports& exports) {
+void registerReviewWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs) {
     registry.add(QStringLiteral("review"),
-                 [&registry, &context, &dialogs, &exports](QWidget* parent) -> QWidget* {
+                 [&registry, &context, &dialogs](QWidget* parent) -> QWidget* {
                      const auto openWindow = [&registry](const QString& name) {
                          if (registry.open)
                              registry.open(name);
                      };
-                     return new ReviewWindow(context, dialogs, exports, openWindow, parent);
+                     return new ReviewWindow(context, dialogs, openWindow, parent);
                  });
 }

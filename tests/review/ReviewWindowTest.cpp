@@ -1,6 +1,5 @@
 #include "ReviewFixture.h"
 
-#include "review/PendingExports.h"
 #include "review/ReviewWindow.h"
 #include "review/ReviewWindows.h"
 #include "review/SeatEditWindow.h"
@@ -48,18 +47,13 @@ void whenModal(const std::function<void(QWidget*)>& act) {
     QTimer::singleShot(0, [poll] { (*poll)(500); });
 }
 
-void saveScreenshot(QWidget* window, const QString& name) {
-    const QString dir = QStringLiteral(SM_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 } // namespace
 
 class ReviewWindowTest : public ReviewFixture {
 protected:
     void SetUp() override {
         ReviewFixture::SetUp();
-        registerReviewWindows(registry, context, dialogs, exports);
+        registerReviewWindows(registry, context, dialogs);
         registry.open = [this](const QString& name) {
             opened << name;
         };
@@ -101,16 +95,7 @@ protected:
         }
     }
 
-    void renderAndCheck(QWidget* shown, const QString& name) {
-        shown->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-        QApplication::processEvents();
-        expectNothingClipped(shown);
-        saveScreenshot(shown, name);
-    }
-
     WindowRegistry registry;
-    PendingExports exports{dialogs};
     QStringList opened;
     std::unique_ptr<ReviewWindow> window;
 };
@@ -142,7 +127,7 @@ TEST_F(ReviewWindowTest, RegisteredAsReviewWithItsToolbarMenusAndDatePicker) {
 
     for (const char* name : {"btnExportExcel", "btnExportTsc", "btnExportRpt"})
         child<QAction>(name)->trigger();
-    EXPECT_EQ(dialogs.texts(), QStringList(3, "尚未提供此功能"));
+    EXPECT_EQ(dialogs.texts(), QStringList(3, "您尚未選取記錄"));
 
     child<QAction>("mnu_BackToMonitor")->trigger();
     EXPECT_EQ(opened, QStringList{"monitor"});
@@ -181,6 +166,21 @@ TEST_F(ReviewWindowTest, TheGridTicksWithTheSpaceBarAndSortsOnHeaderClicks) {
     // A hidden column stays hidden, and a column is never narrower than its caption.
     EXPECT_FALSE(grid->isColumnHidden(window->commands().model().columnOf("SubtractScore")));
     EXPECT_GE(grid->columnWidth(score), header->sectionSizeHint(score));
+}
+
+TEST_F(ReviewWindowTest, AnExportWritesTheViewAndClearsTheTicks) {
+    classroom(3);
+    openWindow();
+    QTableView* grid = child<QTableView>("TDBGrid1");
+    grid->model()->setData(grid->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    child<QAction>("btnSelectAll")->trigger();
+    const QString path = QDir(driveDir()).filePath("session01.TSC");
+    dialogs.fileNames.enqueue(path);
+    child<QAction>("btnExportTsc")->trigger();
+    EXPECT_EQ(readFile(path).count("\r\n"), 3);
+    EXPECT_TRUE(tickedRows("Temp_TestScore_Collection").isEmpty());
+    EXPECT_FALSE(window->commands().model().hasTickedRow());
+    EXPECT_EQ(child<QAction>("btnSelectAll")->text(), "全部選取");
 }
 
 TEST_F(ReviewWindowTest, ImportAsksForTheTargetThroughTheDialog) {
