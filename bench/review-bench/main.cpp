@@ -1,6 +1,6 @@
 // bench-review: the review window and the review import over a full year of collected scores.
 //
-//   bench-review [--rows N] [--repeat R]
+//   bench-review [--rows N] [--repeat R] [--program PATH]
 //
 // Builds a database in a temporary folder with N collected test scores (and N practice scores),
 // and a permanent record already holding N reviewed scores of each kind, then measures, each R
@@ -9,9 +9,12 @@
 //     of the view) until its first screen is painted;
 //   - the import of N ticked rows: Importsub alone (reading the ticked rows, matching each against
 //     the permanent table, writing, the duplicates file, one transaction), and the whole
-//     "覆核已選取成績" command around it (duplicate seat check, import, the view opened again).
-// Prints the median and the slowest run of each, and exits 1 when a goal is missed: first
-// screen under 1 s, Importsub under 3 s.
+//     "覆核已選取成績" command around it (duplicate seat check, import, the view opened again);
+//   - the `import` command of the program (PATH, by default the score-monitor built beside the
+//     benchmark) over the same rows: start-up, duplicate seat check, import, report.
+// Prints the load average, the median and the slowest run of each with its CPU time, and exits 1
+// when a goal is missed: first screen under 1 s, Importsub under 3 s (median wall time; on a
+// busy machine the CPU time tells what the work itself took).
 #include "review/ReviewCommands.h"
 #include "review/ReviewQuery.h"
 #include "review/ReviewWindow.h"
@@ -28,8 +31,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -141,6 +149,38 @@ void importsub(const QString& dir, bool testMode, Phase* phase, int* imported, i
         phase);
 }
 
+// CPU milliseconds of the finished child processes.
+double childCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// The program's import of every collected Chinese test score, as a school's script runs it.
+bool importCommand(const QString& program, const QString& dir, Phase* phase) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    const double cpu = childCpuMilliseconds();
+    timer.start();
+    process.start(program,
+                  {QStringLiteral("--data-dir"), dir, QStringLiteral("import"),
+                   QStringLiteral("--mode"), QStringLiteral("test"), QStringLiteral("--subject"),
+                   QStringLiteral("CHN"), QStringLiteral("--target"), QStringLiteral("S")});
+    const bool finished = process.waitForFinished(600000);
+    phase->wall.push_back(timer.nsecsElapsed() / 1e6);
+    phase->cpu.push_back(childCpuMilliseconds() - cpu);
+    if (!finished || process.exitCode() != 0) {
+        std::fprintf(stderr, "import command failed: %s\n",
+                     process.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
 void report(const char* what, const Phase& phase, double goal) {
     out << QStringLiteral("%1  median %2 ms, slowest %3 ms, CPU median %4 ms")
                .arg(QString::fromUtf8(what), -44)
@@ -162,11 +202,31 @@ int main(int argc, char** argv) {
                                         QStringLiteral("N"), QStringLiteral("100000"));
     const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("runs"),
                                           QStringLiteral("R"), QStringLiteral("3"));
-    parser.addOptions({rowsOption, repeatOption});
+    const QCommandLineOption programOption(
+        QStringLiteral("program"), QStringLiteral("the score-monitor program"),
+        QStringLiteral("PATH"),
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("../../src/app/score-monitor")));
+    parser.addOptions({rowsOption, repeatOption, programOption});
     parser.addHelpOption();
     parser.process(app);
     const int rows = parser.value(rowsOption).toInt();
     const int repeat = std::max(1, parser.value(repeatOption).toInt());
+    const QString program = QFileInfo(parser.value(programOption)).absoluteFilePath();
+    const bool withProgram = QFileInfo(program).isExecutable();
+
+    QFile loadFile(QStringLiteral("/proc/loadavg"));
+    if (loadFile.open(QIODevice::ReadOnly)) {
+        const double load = loadFile.readLine().split(' ').value(0).toDouble();
+        const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+        out << QStringLiteral("load average at start: %1 on %2 CPUs%3")
+                   .arg(load)
+                   .arg(cpus)
+                   .arg(load > cpus ? QStringLiteral(" (busy: wall times include waiting for a "
+                                                     "CPU)")
+                                    : QString())
+            << Qt::endl;
+    }
 
     QTemporaryDir work;
     const QString templateDir = QDir(work.path()).filePath(QStringLiteral("template"));
@@ -196,6 +256,7 @@ int main(int argc, char** argv) {
     Phase importTest;
     Phase importPractice;
     Phase command;
+    Phase importProgram;
     int imported = 0;
     int duplicates = 0;
     const auto freshCopy = [&] {
@@ -245,6 +306,14 @@ int main(int argc, char** argv) {
         commands.open();
         commands.toggleSelectAll();
         elapsed([&] { commands.importTicked(); }, &command);
+
+        if (withProgram) {
+            if (!freshCopy())
+                return 2;
+            Database::close();
+            if (!importCommand(program, runDir, &importProgram))
+                return 2;
+        }
     }
     Database::close();
 
@@ -253,6 +322,8 @@ int main(int argc, char** argv) {
     report("Importsub, test scores", importTest, 3000);
     report("Importsub, practice scores", importPractice, 3000);
     report("the import command (check, import, view again)", command, 0);
+    if (withProgram)
+        report("score-monitor import (start, check, import)", importProgram, 0);
     const bool met = RunFigures::percentile(firstScreen.wall, 50) < 1000 &&
                      RunFigures::percentile(importTest.wall, 50) < 3000 &&
                      RunFigures::percentile(importPractice.wall, 50) < 3000;

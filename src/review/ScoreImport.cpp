@@ -105,6 +105,23 @@ QString number(const QString& column) {
 // group (the first row of the same key) and what became of them.
 const QString kWork = QStringLiteral("temp.review_import");
 
+// While an import runs, the connection keeps up to 32 MiB of pages in memory (SQLite's default is
+// 2 MiB): the permanent table's pages are visited in index order, and reading them back from
+// the file again and again costs more than the work on them.
+class ImportCache {
+public:
+    ImportCache() { Sql::exec(QStringLiteral("PRAGMA cache_size = -32768")); }
+    ~ImportCache() {
+        try {
+            Sql::exec(QStringLiteral("PRAGMA cache_size = -2000"));
+        } catch (const SqlError&) {
+            // A destructor must not throw; a pragma on an open connection does not fail anyway.
+        }
+    }
+    ImportCache(const ImportCache&) = delete;
+    ImportCache& operator=(const ImportCache&) = delete;
+};
+
 // A value as the permanent table's text columns take it: a missing value is an empty text.
 QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
@@ -324,6 +341,7 @@ ScoreImport::Result ScoreImport::run(const Request& request, const ReviewQuery& 
     Plan plan(request, rows);
     Result result;
     QString written;
+    const ImportCache cache;
     try {
         Sql::transaction([&] {
             QStringList duplicateLines;
