@@ -307,6 +307,7 @@ TEST_F(ScoreImportTest, RowsOfOneStudentAreHandledInTurnAgainstTheFirstStoredRow
     EXPECT_DOUBLE_EQ(stored[1]["score"].toDouble(), 99);
     EXPECT_EQ(stored[2]["StuName"].toString(), "林怡君");
     EXPECT_TRUE(stored[2]["score"].isNull());
-    EXPECT_TRUE(TextCodec::cp950().decode(readFile(result.duplicatesPath))
+    EXPECT_TRUE(TextCodec::cp950()
+                    .decode(readFile(result.duplicatesPath))
                     .endsWith("\r\n\r\nA123456789,王小明,0105,CHN0001,88,2\r\n\r\n"));
 }
