@@ -5,6 +5,8 @@
 #include "monitor/MonitorWindows.h"
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
+#include "review/ImportSubcommand.h"
+#include "review/ReviewWindows.h"
 #include "shell/AppContext.h"
 #include "shell/CommandLine.h"
 #include "shell/ExitCode.h"
@@ -50,6 +52,7 @@ void print(FILE* stream, const QString& text) {
 void registerSubcommands(SubcommandRegistry& subcommands) {
     subcommands.add(std::make_unique<ExportSubcommand>());
     subcommands.add(std::make_unique<CatalogueSubcommand>());
+    subcommands.add(std::make_unique<ImportSubcommand>());
 }
 
 int runSubcommand(const CommandLine::Result& command, const SubcommandRegistry& subcommands) {
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
     registerClassesWindows(registry, context, *dialogs);
     registerTestfilesWindows(registry, context, *dialogs);
     registerOaCompositionWindows(registry, context, *dialogs);
+    registerReviewWindows(registry, context, *dialogs);
     if (!command.openName.isEmpty()) {
         if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
             print(stderr, *error);

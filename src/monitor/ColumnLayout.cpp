@@ -7,6 +7,7 @@ using Grid = ColumnLayout::Grid;
 struct Inputs {
     Grid grid;
     bool testMode;
+    bool review; // the review window's own grids, not the console's copies
     bool english;
     bool chinese;
 };
@@ -44,9 +45,11 @@ std::optional<Look> scoreLook(const QString& field, const Inputs& in) {
     if (is("Err2"))
         return shownUnless(in.english, "錯誤二", 900);
     if (is("Score")) {
-        // The console's copy has no practice caption for the total.
         if (in.testMode)
             return shown("覆核成績", 900);
+        if (in.review)
+            return shown("總分", 900);
+        // The console's copy has no practice caption for the total.
         return Look{std::nullopt, ColumnLayout::pixels(900), false};
     }
     if (is("Err"))
@@ -88,7 +91,7 @@ std::optional<Look> scoreLook(const QString& field, const Inputs& in) {
     if (is("ErrPercen"))
         return shownUnless(in.english, "錯誤率", 900);
     if (is("Average"))
-        return shown(in.english ? "成績" : "每分鐘字數", 900);
+        return shown(in.english ? "成績" : in.review ? "平均字數" : "每分鐘字數", 900);
     if (is("TestDate"))
         return shown("測驗日期", 2100);
     if (is("ErWords"))
@@ -103,7 +106,8 @@ std::optional<Look> scoreLook(const QString& field, const Inputs& in) {
 
 ColumnLayout::Look ColumnLayout::look(Grid grid, const QString& field, const QString& subject) {
     const QString code = subject.toUpper();
-    const Inputs inputs{grid, grid == Grid::TestScores, code == QLatin1String("ENG"),
-                        code == QLatin1String("CHN")};
+    const bool review = grid == Grid::ReviewTest || grid == Grid::ReviewPractice;
+    const Inputs inputs{grid, grid == Grid::TestScores || grid == Grid::ReviewTest, review,
+                        code == QLatin1String("ENG"), code == QLatin1String("CHN")};
     return scoreLook(field, inputs).value_or(Look{});
 }

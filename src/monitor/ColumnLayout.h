@@ -4,13 +4,13 @@
 
 #include <optional>
 
-// Captions, widths and visibility of the score grids of the monitoring console, by field name
-// (compared without regard to case): the review window's layout in the console's two variants,
-// one for the test score grid `TDBGrid2` (test collection), one for the training score grid
-// `TDBGrid3` (practice collection).
+// Captions, widths and visibility of the score grids, by field name (compared without regard to
+// case): the review window's layout for test and practice scores (also used by the duplicate
+// seat editor), and the monitoring console's two variants of it, one for the test score grid
+// `TDBGrid2` (test collection), one for the training score grid `TDBGrid3` (practice collection).
 class ColumnLayout {
 public:
-    enum class Grid { TestScores, TrainingScores };
+    enum class Grid { TestScores, TrainingScores, ReviewTest, ReviewPractice };
 
     struct Look {
         std::optional<QString> caption; // nullopt: the field name stays

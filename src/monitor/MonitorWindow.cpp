@@ -32,6 +32,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcRefresh, "sm.monitor.refresh", QtWarningMsg)
 
 const QString kReceiveFiles = QStringLiteral("receive-files");
+const QString kReview = QStringLiteral("review");
 } // namespace
 
 MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* parent,
@@ -137,6 +138,10 @@ void MonitorWindow::connectViews() {
     connect(m_testView, &TestView::studentTableChanged, this, &MonitorWindow::refreshPcGrid);
     connect(m_trainingView, &TrainingView::studentTableChanged, this,
             &MonitorWindow::refreshPcGrid);
+    connect(m_trainingView, &TrainingView::reviewRequested, this, [this] {
+        if (!m_openWindow || !m_openWindow(kReview))
+            m_dialogs.information(QStringLiteral("尚未提供此功能"));
+    });
 }
 
 bool MonitorWindow::returnFilesRequested() const {

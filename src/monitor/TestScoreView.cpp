@@ -123,20 +123,23 @@ void TestScoreView::findDuplicates() {
     const ScoreViewModel::Filter& filter = m_model->filter();
     const QString shown = QStringLiteral(" from ") + kTable + filter.where;
     const QString sql =
-        QStringLiteral("select count(*)") + shown +
+        QStringLiteral("select rowid") + shown +
         (filter.where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
         QStringLiteral("TestNum in (select TestNum") + shown +
-        QStringLiteral(" group by TestNum having count(*) > 1)");
-    int duplicates = 0;
+        QStringLiteral(" group by TestNum having count(*) > 1) order by TestNum, rowid");
+    QList<qint64> duplicates;
     try {
-        duplicates = Sql::value(sql, filter.values + filter.values).toInt();
+        for (const QVariant& row : Sql::column(sql, filter.values + filter.values))
+            duplicates << row.toLongLong();
     } catch (const SqlError& error) {
         ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command4_Click"), error);
         return;
     }
-    if (duplicates == 0)
+    if (duplicates.isEmpty()) {
         m_dialogs.information(QStringLiteral("沒有重覆場次座號的成績資料"));
-    else
-        m_dialogs.information(QStringLiteral("重覆場次座號發現 ") + QString::number(duplicates) +
-                              QStringLiteral(" 筆"));
+        return;
+    }
+    m_dialogs.information(QStringLiteral("重覆場次座號發現 ") + QString::number(duplicates.size()) +
+                          QStringLiteral(" 筆"));
+    emit duplicateSeatsFound(duplicates);
 }

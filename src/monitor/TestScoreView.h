@@ -30,8 +30,12 @@ public:
     // Deletes the collected scores of the shown subject and session, asking first when that
     // takes more than one session. True when scores were deleted.
     bool clearScores();
-    // Tells how many shown scores share their seat number with another.
+    // Tells how many shown scores share their seat number with another, then hands those rows
+    // (their keys) to the duplicate seat editor.
     void findDuplicates();
+
+signals:
+    void duplicateSeatsFound(const QList<qint64>& rows);
 
 private:
     QString subjectCode() const;

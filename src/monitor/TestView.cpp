@@ -6,6 +6,7 @@
 #include "DigitCellDelegate.h"
 #include "GridSetup.h"
 #include "monitor/commands/TeacherCommands.h"
+#include "review/SeatEditWindow.h"
 #include "ScoreViewModel.h"
 #include "SeatCorrection.h"
 #include "SessionReport.h"
@@ -109,6 +110,10 @@ QWidget* TestView::buildScorePane() {
         m_subject, m_session, [this](int index) { return m_scores->chooseSubject(index); },
         [this](const QString& session) { m_scores->chooseSession(session); });
     connect(m_duplicates, &QPushButton::clicked, m_scores, &TestScoreView::findDuplicates);
+    connect(m_scores, &TestScoreView::duplicateSeatsFound, this, [this](const QList<qint64>& rows) {
+        editSeats(m_context.review, m_dialogs, rows, QStringLiteral("重覆場次座號處理"), this);
+        m_scores->refresh();
+    });
     connect(m_clear, &QPushButton::clicked, m_scores, &TestScoreView::clearScores);
 
     m_scoreGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid2"), m_scores->model());

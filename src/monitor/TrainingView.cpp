@@ -77,9 +77,8 @@ QWidget* TrainingView::buildScorePane() {
 }
 
 void TrainingView::startReview() {
-    // The review window that takes over from here comes with the review module.
     if (m_scores->reviewCanStart())
-        m_dialogs.information(QStringLiteral("尚未提供此功能"));
+        emit reviewRequested();
 }
 
 void TrainingView::activate() {

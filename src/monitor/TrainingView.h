@@ -36,6 +36,8 @@ public:
 signals:
     // The teacher asked to read the student PC table again.
     void studentTableChanged();
+    // The review command passed its checks: the review window takes over.
+    void reviewRequested();
 
 private:
     QWidget* buildPcPane(SurvoraModel& pcModel);

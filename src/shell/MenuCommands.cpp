@@ -77,8 +77,19 @@ const QList<MenuCommands::OpenableWindow>& MenuCommands::openableWindows() {
         {QStringLiteral("sessions"), QStringLiteral("場次資料")},
         {QStringLiteral("oa-compose"), QStringLiteral("組題系統（電腦軟體應用試卷）")},
         {QStringLiteral("oa-papers"), QStringLiteral("組題資料庫（維護已組的試卷）")},
+        {QStringLiteral("review"), QStringLiteral("成績覆核（中文測驗成績，所有場次）")},
     };
     return windows;
+}
+
+void MenuCommands::reviewTestScores() {
+    m_context.mode.workMode = kTyping;
+    m_context.mode.family = QStringLiteral("Keyin");
+    m_context.mode.subMode = QStringLiteral("Keyin_Test");
+    m_context.mode.testMode = true;
+    m_context.review.subject = QStringLiteral("CHN");
+    m_context.review.session = QStringLiteral("*");
+    open(QStringLiteral("review"));
 }
 
 bool MenuCommands::openByName(const QString& name) {
@@ -98,6 +109,10 @@ bool MenuCommands::openByName(const QString& name) {
     }
     if (name == QLatin1String("sessions")) {
         createSession();
+        return true;
+    }
+    if (name == QLatin1String("review")) {
+        reviewTestScores();
         return true;
     }
     if (name == QLatin1String("oa-compose")) {

@@ -25,6 +25,8 @@ public:
     void oaCollection(bool test);
     void createClass();
     void createSession();
+    // The review window over the collected Chinese test scores of every session.
+    void reviewTestScores();
 
     // A work window that `--open NAME` opens as its menu item would.
     struct OpenableWindow {

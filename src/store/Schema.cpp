@@ -158,6 +158,20 @@ bool createVersion1(QSqlDatabase& db, QString* error) {
     }
     return true;
 }
+
+// The review import looks up each student's stored score by name, ID and seat number (test) or
+// batch (practice); without these every imported row scans the whole permanent table.
+bool createVersion2(QSqlDatabase& db, QString* error) {
+    QSqlQuery query(db);
+    return exec(query,
+                QStringLiteral("CREATE INDEX idx_reviewed_test_student ON "
+                               "TestScore_Collection(StuName, ID, TestNum)"),
+                error) &&
+           exec(query,
+                QStringLiteral("CREATE INDEX idx_reviewed_practice_student ON "
+                               "Chn_Homescore(StuName, ID, Serial)"),
+                error);
+}
 } // namespace
 
 const std::vector<Schema::Table>& Schema::tables() {
@@ -201,7 +215,8 @@ bool Schema::migrate(QSqlDatabase& db, QString* error) {
         *error = db.lastError().text();
         return false;
     }
-    if (current < 1 && !createVersion1(db, error)) {
+    if ((current < 1 && !createVersion1(db, error)) ||
+        (current < 2 && !createVersion2(db, error))) {
         db.rollback();
         return false;
     }

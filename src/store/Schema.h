@@ -10,7 +10,7 @@
 // Booleans are 0/1 and dates are ISO text "yyyy-MM-dd HH:mm:ss".
 class Schema {
 public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
     struct Table {
         QString name;

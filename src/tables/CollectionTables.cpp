@@ -81,6 +81,11 @@ int CollectionTables::deleteRows(const QString& table, const QString& condition,
     return Sql::exec(statement, values);
 }
 
+void CollectionTables::setSeatNumber(qint64 rowid, const QString& testNum) {
+    Sql::exec(QStringLiteral("UPDATE Temp_TestScore_Collection SET TestNum = ? WHERE rowid = ?"),
+              {testNum, rowid});
+}
+
 void CollectionTables::correctTestSeat(double score, double err, const QString& name,
                                        const QString& testNum) {
     // The collected score keeps its error rate as text.

@@ -37,6 +37,8 @@ public:
     // number and the session that begins it.
     static void correctTestSeat(double score, double err, const QString& name,
                                 const QString& testNum);
+    // One test score (by rowid) takes another seat number; the session it is filed under stays.
+    static void setSeatNumber(qint64 rowid, const QString& testNum);
 
 private:
     static const QString& checked(const QString& table);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ColumnLayout, ConsoleVariantsOfTheReviewLayout) {
+TEST(ColumnLayout, TheReviewLayoutAndItsConsoleVariants) {
     using Grid = ColumnLayout::Grid;
     const struct {
         Grid grid;
@@ -34,6 +34,16 @@ TEST(ColumnLayout, ConsoleVariantsOfTheReviewLayout) {
         {Grid::TestScores, "ErWords1", "CHN", "錯字一", -1, false},
         {Grid::TestScores, "Serial", "CHN", nullptr, -1, true},
         {Grid::TestScores, "Whatever", "CHN", nullptr, -1, false},
+        // The review window's own grids.
+        {Grid::ReviewPractice, "Score", "CHN", "總分", 60, false},
+        {Grid::ReviewTest, "Score", "CHN", "覆核成績", 60, false},
+        {Grid::ReviewTest, "ID", "CHN", "身分證字號", 86, false},
+        {Grid::ReviewPractice, "Average", "CHN", "平均字數", 60, false},
+        {Grid::ReviewPractice, "Average", "eng", "成績", 60, false},
+        {Grid::ReviewPractice, "Tno", "CHN", "試卷編號", 100, false},
+        {Grid::ReviewTest, "Topic", "CHN", "技能類別", 160, false},
+        {Grid::ReviewPractice, "ErrPercen", "ENG", "錯誤率", 60, true},
+        {Grid::ReviewPractice, "NO", "CHN", nullptr, -1, false},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.field);

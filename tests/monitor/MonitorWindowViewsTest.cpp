@@ -2,6 +2,7 @@
 #include "monitor/commands/ListStuPcWindow.h"
 #include "MonitorWindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const char* const kNames[] = {"陳怡君", "林志明", "黃雅婷", "張家豪", "李佩珊", "王俊傑", "吳宗翰",
@@ -171,12 +173,63 @@ TEST_F(MonitorWindowViewsTest, ScoreGridSortsOnHeaderClicksAndRefusesLetters) {
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("請輸入數字")});
 }
 
-TEST_F(MonitorWindowViewsTest, TrainingReviewChecksThenSaysItIsNotThereYet) {
+TEST_F(MonitorWindowViewsTest, TrainingReviewChecksThenHandsOverToTheReviewWindow) {
+    QStringList opened;
+    openWindow([&opened](const QString& name) {
+        opened << name;
+        return name == QLatin1String("review");
+    });
+    action("mnu_TrainCollectionMode")->trigger();
+    context.review.subject.clear();
+    click("Command5");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("請先選擇覆核科目")});
+    EXPECT_TRUE(opened.isEmpty());
+    dialogs.clear();
+    child<QComboBox>("Combo8")->setCurrentIndex(2);
+    click("Command5");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("review")});
+    EXPECT_EQ(context.review.subject, QStringLiteral("ENG"));
+    EXPECT_FALSE(context.mode.testMode);
+    EXPECT_TRUE(child<QPushButton>("Command5")->isEnabled());
+
+    // Without a review window the console says so.
+    window.reset();
     openWindow();
     action("mnu_TrainCollectionMode")->trigger();
     click("Command5");
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("尚未提供此功能")});
-    EXPECT_TRUE(child<QPushButton>("Command5")->isEnabled());
+}
+
+TEST_F(MonitorWindowViewsTest, DuplicateSeatsGoToTheSeatEditorAndTheGridFollowsItsEdits) {
+    exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (StuName, TestNum, TestNumB, Tno, "
+                        "Keyin, Score) VALUES ('甲', '0105', '01', 'CHN0001', '倉頡', 80), "
+                        "('乙', '0106', '01', 'CHN0001', '倉頡', 70), "
+                        "('丙', '0105', '01', 'CHN0001', '倉頡', 60)"));
+    context.review.subject = QStringLiteral("CHN");
+    context.review.session = QStringLiteral("01");
+    openWindow();
+    QString title;
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget(); }, 10000));
+        QWidget* editor = QApplication::activeModalWidget();
+        title = editor->windowTitle();
+        auto* seats = editor->findChild<QTableView*>(QStringLiteral("TDBGrid1"));
+        rows = seats->model()->rowCount();
+        seats->model()->setData(seats->model()->index(1, 2), QStringLiteral("0107"));
+        editor->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    });
+    click("Command4");
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("重覆場次座號發現 2 筆")});
+    EXPECT_EQ(title, QStringLiteral("重覆場次座號處理"));
+    EXPECT_EQ(rows, 2);
+    QStringList seats;
+    const QAbstractItemModel* scores = grid("TDBGrid2")->model();
+    for (int row = 0; row < scores->rowCount(); ++row)
+        seats << scores->index(row, 2).data().toString();
+    EXPECT_EQ(seats, QStringList(
+                         {QStringLiteral("0105"), QStringLiteral("0106"), QStringLiteral("0107")}));
 }
 
 TEST_F(MonitorWindowViewsTest, CommandBarsOfferTheExportsAfterTheSelectionButton) {

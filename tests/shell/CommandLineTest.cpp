@@ -175,15 +175,17 @@ TEST(CommandLine, AnswersWithoutDisplayOnlyWhenNoWindowIsNeeded) {
 
 TEST(CommandLine, OpenNameMustBeAnOpenableRegisteredWindow) {
     const QStringList registered = {QStringLiteral("monitor"), QStringLiteral("classes"),
-                                    QStringLiteral("collection")};
+                                    QStringLiteral("collection"), QStringLiteral("review")};
     EXPECT_FALSE(CommandLine::checkOpenName(QStringLiteral("monitor"), registered));
     EXPECT_FALSE(CommandLine::checkOpenName(QStringLiteral("classes"), registered));
+    EXPECT_FALSE(CommandLine::checkOpenName(QStringLiteral("review"), registered));
     for (const QString& name : {QStringLiteral("sessions"), QStringLiteral("collection"),
                                 QStringLiteral("Monitor"), QStringLiteral("../x")}) {
         const auto error = CommandLine::checkOpenName(name, registered);
         ASSERT_TRUE(error) << name.toStdString();
         EXPECT_TRUE(error->contains(name));
-        EXPECT_TRUE(error->contains(QStringLiteral("monitor, classes"))) << error->toStdString();
+        EXPECT_TRUE(error->contains(QStringLiteral("monitor, classes, review")))
+            << error->toStdString();
     }
 }
 

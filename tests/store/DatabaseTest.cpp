@@ -33,7 +33,8 @@ TEST_F(DatabaseTest, CreatesEveryTableWithItsColumnsAndDefaultRows) {
 }
 
 TEST_F(DatabaseTest, TextComparesWithoutRegardToCase) {
-    exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (Tno, Keyin) VALUES ('CHN001', 'eng')"));
+    exec(QStringLiteral(
+        "INSERT INTO Temp_TestScore_Collection (Tno, Keyin) VALUES ('CHN001', 'eng')"));
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection WHERE Keyin = 'ENG'")),
               1);
     // An expression loses the column's collation: queries on substr() name NOCASE themselves.
@@ -43,7 +44,8 @@ TEST_F(DatabaseTest, TextComparesWithoutRegardToCase) {
 }
 
 TEST_F(DatabaseTest, ReopensWithItsRowsAndRefusesToCreateTwice) {
-    exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES (?)"), {QStringLiteral("資一甲")});
+    exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES (?)"),
+         {QStringLiteral("資一甲")});
     Database::close();
     QString detail;
     ASSERT_EQ(Database::open(dataDir(), &detail), Database::OpenResult::Ok) << detail.toStdString();
@@ -87,5 +89,50 @@ TEST(DatabaseOpenTest, ANewerSchemaIsRefused) {
     QString detail;
     EXPECT_EQ(Database::open(dir.path(), &detail), Database::OpenResult::Damaged);
     EXPECT_TRUE(detail.contains(QStringLiteral("99")));
+    Database::close();
+}
+
+TEST(DatabaseOpenTest, AVersionOneDatabaseGainsTheIndexesOfTheReviewImport) {
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(Database::create(dir.path(), &error));
+    QSqlQuery query(Database::connection());
+    ASSERT_TRUE(query.exec(QStringLiteral("DROP INDEX idx_reviewed_test_student")));
+    ASSERT_TRUE(query.exec(QStringLiteral("DROP INDEX idx_reviewed_practice_student")));
+    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO TestScore_Collection (StuName, ID, TestNum) "
+                                          "VALUES ('王小明', 'A1', '0105')")));
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+    query.finish();
+    Database::close();
+
+    QString detail;
+    ASSERT_EQ(Database::open(dir.path(), &detail), Database::OpenResult::Ok)
+        << detail.toStdString();
+    QSqlDatabase db = Database::connection();
+    EXPECT_EQ(Schema::version(db), 2);
+    QSqlQuery check(db);
+    ASSERT_TRUE(check.exec(QStringLiteral("SELECT StuName FROM TestScore_Collection")));
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("王小明"));
+    // The import's lookups use them.
+    const struct {
+        const char* lookup;
+        const char* index;
+    } lookups[] = {
+        {"SELECT rowid FROM TestScore_Collection WHERE StuName = 'a' AND ID = 'b' AND "
+         "TestNum = 'c'",
+         "idx_reviewed_test_student"},
+        {"SELECT rowid FROM Chn_Homescore WHERE StuName = 'a' AND ID = 'b' AND Serial = 'c'",
+         "idx_reviewed_practice_student"},
+    };
+    for (const auto& lookup : lookups) {
+        ASSERT_TRUE(
+            check.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(lookup.lookup)));
+        QString plan;
+        while (check.next())
+            plan += check.value(3).toString();
+        EXPECT_TRUE(plan.contains(QLatin1String(lookup.index))) << plan.toStdString();
+    }
+    check.finish();
     Database::close();
 }

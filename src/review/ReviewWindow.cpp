@@ -1,0 +1,168 @@
+#include "ReviewWindow.h"
+
+#include "classes/ReviewTargetDialog.h"
+#include "export/ScoreExports.h"
+#include "ReviewGrid.h"
+#include "SeatEditWindow.h"
+#include "shell/AppContext.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+// The grid sits 50 twips in from the left and top, with 150 twips to the right and 450 below.
+constexpr int kLeft = 50 / 15;
+constexpr int kTop = 50 / 15;
+constexpr int kRight = 150 / 15;
+constexpr int kBottom = 450 / 15;
+} // namespace
+
+ReviewWindow::ReviewWindow(AppContext& context, Dialogs& dialogs, WindowOpener openWindow,
+                           QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_dialogs(dialogs),
+      m_openWindow(std::move(openWindow)) {
+    setObjectName(QStringLiteral("frm_stuScoreReCheck"));
+    setWindowTitle(QStringLiteral("成績覆核"));
+    ReviewCommands::Hooks hooks;
+    hooks.askTarget = [this] {
+        return askReviewTarget(m_context, m_dialogs, this);
+    };
+    hooks.editSeats = [this](const QList<qint64>& rows) {
+        editSeats(m_context.review, m_dialogs, rows, QStringLiteral("重覆場次編輯"), this);
+    };
+    m_commands = new ReviewCommands(context, dialogs, std::move(hooks), this);
+
+    buildToolbar();
+    buildMenu();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(kLeft, kTop, kRight, kBottom);
+    m_grid = reviewgrid::make(QStringLiteral("TDBGrid1"), m_commands->model(), central);
+    layout->addWidget(m_grid);
+    setCentralWidget(central);
+
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, m_commands,
+            &ReviewCommands::sortByColumn);
+    connect(m_commands, &ReviewCommands::viewChanged, this,
+            [this] { reviewgrid::applyLayout(m_grid, m_commands->model()); });
+    connect(m_commands, &ReviewCommands::toolbarChanged, this, &ReviewWindow::showToolbar);
+    connect(m_commands, &ReviewCommands::titleChanged, this, &QWidget::setWindowTitle);
+    connect(m_commands, &ReviewCommands::dateReset, this,
+            [this] { m_date->setDate(QDate::currentDate()); });
+    m_commands->open();
+    m_grid->setFocus();
+    resize(1100, 640);
+}
+
+void ReviewWindow::buildToolbar() {
+    m_toolbar = addToolBar(QStringLiteral("覆核"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_buttons[0] = m_toolbar->addAction(ReviewCommands::selectAllText());
+    m_buttons[0]->setObjectName(QStringLiteral("btnSelectAll"));
+    m_buttons[1] = m_toolbar->addAction(QStringLiteral("覆核已選取成績"));
+    m_buttons[1]->setObjectName(QStringLiteral("btnImport"));
+    connect(m_buttons[0], &QAction::triggered, m_commands, &ReviewCommands::toggleSelectAll);
+    connect(m_buttons[1], &QAction::triggered, m_commands, &ReviewCommands::importTicked);
+    const struct {
+        ExportFormat format;
+        const char* name;
+    } exports[] = {{ExportFormat::Workbook, "btnExportExcel"},
+                   {ExportFormat::Tsc, "btnExportTsc"},
+                   {ExportFormat::Rpt, "btnExportRpt"}};
+    for (std::size_t i = 0; i < std::size(exports); ++i) {
+        QAction* button = m_toolbar->addAction(ScoreExports::caption(exports[i].format));
+        button->setObjectName(QString::fromLatin1(exports[i].name));
+        connect(button, &QAction::triggered, this,
+                [this, format = exports[i].format] { runExport(format); });
+        m_buttons[i + 2] = button;
+    }
+
+    auto* spacer = new QWidget(m_toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+    m_toolbar->addWidget(new QLabel(QStringLiteral("日期 "), m_toolbar));
+    m_date = new QDateEdit(QDate::currentDate(), m_toolbar);
+    m_date->setObjectName(QStringLiteral("DTPicker1"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    m_toolbar->addWidget(m_date);
+}
+
+void ReviewWindow::buildMenu() {
+    QMenuBar* bar = menuBar();
+    m_duplicates = bar->addAction(QStringLiteral("重覆場次座號處理"));
+    m_duplicates->setObjectName(QStringLiteral("mnu_SameTestNum"));
+    connect(m_duplicates, &QAction::triggered, m_commands, &ReviewCommands::processDuplicateSeats);
+    QAction* reload = bar->addAction(QStringLiteral("重新整理"));
+    reload->setObjectName(QStringLiteral("mnu_Reload"));
+    connect(reload, &QAction::triggered, m_commands, &ReviewCommands::reload);
+    QAction* back = bar->addAction(QStringLiteral("回監控繳交狀況"));
+    back->setObjectName(QStringLiteral("mnu_BackToMonitor"));
+    connect(back, &QAction::triggered, this, [this] {
+        // The monitoring console is where the teacher came from; opening it raises it.
+        const WindowOpener openWindow = m_openWindow;
+        if (parentWidget())
+            parentWidget()->close();
+        else
+            close();
+        if (openWindow)
+            openWindow(QStringLiteral("monitor"));
+    });
+}
+
+void ReviewWindow::showToolbar() {
+    const ReviewCommands::Toolbar& state = m_commands->toolbar();
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setEnabled(state.enabled[i]);
+    m_buttons[0]->setText(state.selectAllCaption);
+    m_buttons[3]->setVisible(state.tscShown);
+    m_buttons[4]->setVisible(state.rptShown);
+    m_duplicates->setVisible(state.duplicatesOffered);
+}
+
+void ReviewWindow::runExport(ExportFormat format) {
+    if (!m_commands->readAll())
+        return;
+    ReviewModel& model = m_commands->model();
+    QStringList fields;
+    for (int column = 0; column < model.columnCount(); ++column)
+        fields << model.fieldName(column);
+    ExportTable table = ExportTable::fromModel(model, fields);
+    table.testMode = m_commands->testMode();
+    table.subject = m_commands->subject();
+    if (ScoreExports(m_dialogs, m_context.settings, ScoreExports::Origin::Review)
+            .run(format, table)
+            .ticksCleared)
+        m_commands->exported();
+}
+
+void ReviewWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Inside the main frame the window is activated as a child window, not as a window of its own.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !m_followsFrame) {
+        m_followsFrame = true;
+        connect(frame, &QMdiSubWindow::aboutToActivate, m_commands, &ReviewCommands::activate);
+    }
+}
+
+bool ReviewWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        m_commands->activate();
+    return handled;
+}
+
+void ReviewWindow::closeEvent(QCloseEvent* event) {
+    m_commands->close();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ReviewCommands.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+class AppContext;
+class Dialogs;
+class QAction;
+class QDateEdit;
+class QTableView;
+class QToolBar;
+enum class ExportFormat;
+
+// frm_stuScoreReCheck, the review window ("成績覆核", titled by its subject once open): the
+// collected scores of one subject in a grid with tick boxes, under a toolbar of five buttons
+// (1 select all, 2 import the ticked rows, 3 workbook, 4 TSC and 5 RPT exports) and the menu
+// commands "重覆場次座號處理", "重新整理" and "回監控繳交狀況". The rules are in ReviewCommands
+// and, for the exports, in ScoreExports.
+class ReviewWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Opens another work window by its registry name.
+    using WindowOpener = std::function<void(const QString& name)>;
+
+    ReviewWindow(AppContext& context, Dialogs& dialogs, WindowOpener openWindow = {},
+                 QWidget* parent = nullptr);
+
+    ReviewCommands& commands() { return *m_commands; }
+    QTableView* grid() const { return m_grid; }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildMenu();
+    void showToolbar();
+    void runExport(ExportFormat format);
+
+    AppContext& m_context;
+    Dialogs& m_dialogs;
+    WindowOpener m_openWindow;
+    ReviewCommands* m_commands = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    std::array<QAction*, 5> m_buttons{};
+    QAction* m_duplicates = nullptr;
+    QDateEdit* m_date = nullptr;
+    QTableView* m_grid = nullptr;
+    bool m_followsFrame = false;
+};
