@@ -6,10 +6,10 @@
 // - writes the same three files in this process from the large session's rows held in memory,
 //   as the windows do from their grid once the teacher has named the file: the export itself.
 #include "export/ExportTable.h"
-#include "export/ReviewCaptions.h"
 #include "export/RptWriter.h"
 #include "export/TscWriter.h"
 #include "export/WorkbookWriter.h"
+#include "monitor/ColumnLayout.h"
 #include "review/ReviewQuery.h"
 #include "store/Database.h"
 #include "store/Sql.h"
@@ -95,7 +95,7 @@ ExportTable heldRows() {
     ExportTable table;
     table.subject = QStringLiteral("CHN");
     for (const QString& field : query.columnNames().mid(1))
-        table.columns.append({field, ReviewCaptions::caption(field, true, table.subject)});
+        table.columns.append({field, ColumnLayout::reviewCaption(field, true, table.subject)});
     Sql::forEachRow(query.statement(), query.values(), [&table](const QVariantList& row) {
         table.rows.append({row.mid(1), true});
     });

@@ -2,8 +2,8 @@
 
 #include "ExportFailure.h"
 #include "ExportRequest.h"
+#include "monitor/ColumnLayout.h"
 #include "review/ReviewQuery.h"
-#include "ReviewCaptions.h"
 #include "RptWriter.h"
 #include "shell/ExitCode.h"
 #include "shell/SubcommandDatabase.h"
@@ -75,7 +75,7 @@ int ExportSubcommand::run(const SubcommandRun& run) {
     QList<ExportTable::Column> columns;
     for (const QString& field : query.columnNames().mid(1))
         columns.append(
-            {field, ReviewCaptions::caption(field, request->testMode, request->subject)});
+            {field, ColumnLayout::reviewCaption(field, request->testMode, request->subject)});
 
     int rows = 0;
     try {

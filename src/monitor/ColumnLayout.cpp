@@ -111,3 +111,8 @@ ColumnLayout::Look ColumnLayout::look(Grid grid, const QString& field, const QSt
                         code == QLatin1String("ENG"), code == QLatin1String("CHN")};
     return scoreLook(field, inputs).value_or(Look{});
 }
+
+QString ColumnLayout::reviewCaption(const QString& field, bool testMode, const QString& subject) {
+    return look(testMode ? Grid::ReviewTest : Grid::ReviewPractice, field, subject)
+        .caption.value_or(field);
+}

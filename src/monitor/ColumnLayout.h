@@ -20,6 +20,9 @@ public:
 
     // `subject`: the current subject code, any letter case.
     static Look look(Grid grid, const QString& field, const QString& subject);
+    // The review window's caption of a field (its name when it has none), hidden columns
+    // included: the header the exports write.
+    static QString reviewCaption(const QString& field, bool testMode, const QString& subject);
 
     // Widths are given in twips; a pixel is 15 twips.
     static constexpr int pixels(int twips) { return twips / 15; }

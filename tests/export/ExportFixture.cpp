@@ -1,6 +1,6 @@
 #include "ExportFixture.h"
 
-#include "export/ReviewCaptions.h"
+#include "monitor/ColumnLayout.h"
 #include "review/ReviewQuery.h"
 #include "store/TextCodec.h"
 #include "store/TextScrambler.h"
@@ -20,7 +20,7 @@ ExportTable ExportFixture::view(bool testMode, const QString& subject) {
     table.testMode = testMode;
     table.subject = subject;
     for (const QString& field : ReviewQuery::columns(testMode).mid(1))
-        table.columns.append({field, ReviewCaptions::caption(field, testMode, subject)});
+        table.columns.append({field, ColumnLayout::reviewCaption(field, testMode, subject)});
     return table;
 }
 
