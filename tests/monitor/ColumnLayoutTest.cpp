@@ -2,58 +2,93 @@
 
 #include <gtest/gtest.h>
 
-TEST(ColumnLayout, TheReviewLayoutAndItsConsoleVariants) {
-    using Grid = ColumnLayout::Grid;
-    const struct {
-        Grid grid;
-        const char* field;
-        const char* subject;
-        const char* caption; // nullptr: the field name stays
-        int width;           // -1: the grid's default
-        bool hidden;
-    } cases[] = {
-        {Grid::TestScores, "selected", "chn", "選取", 53, false},
-        {Grid::TestScores, "Tno", "CHN", "試卷編號", 60, false},
-        {Grid::TrainingScores, "Tno", "CHN", "試卷編號", 100, false},
-        {Grid::TestScores, "Score", "CHN", "覆核成績", 60, false},
-        // The console's copy has no practice caption for the total.
-        {Grid::TrainingScores, "Score", "CHN", nullptr, 60, false},
-        {Grid::TestScores, "Err", "eng", "覆核錯誤率", 73, true},
-        {Grid::TestScores, "Err1", "ENG", "錯誤一", 60, true},
-        {Grid::TestScores, "Err1", "NUM", "錯誤一", 60, false},
-        {Grid::TestScores, "SubtractScore", "chn", "扣分標準", 60, false},
-        {Grid::TestScores, "SubtractScore", "NUM", "扣分標準", 60, true},
-        {Grid::TestScores, "ID", "CHN", "身分證統一編號", 86, false},
-        {Grid::TrainingScores, "ID", "CHN", "身分證字號", 86, false},
-        {Grid::TrainingScores, "Average", "CHN", "每分鐘字數", 60, false},
-        {Grid::TrainingScores, "Average", "ENG", "成績", 60, false},
-        {Grid::TrainingScores, "ClassNum", "CHN", "座號", 46, true},
-        {Grid::TrainingScores, "Topic", "CHN", "測驗單元", 126, false},
-        {Grid::TestScores, "Topic", "CHN", "技能類別", 160, false},
-        {Grid::TrainingScores, "NO", "CHN", "序號", 40, false},
-        {Grid::TestScores, "ErWords1", "CHN", "錯字一", -1, false},
-        {Grid::TestScores, "Serial", "CHN", nullptr, -1, true},
-        {Grid::TestScores, "Whatever", "CHN", nullptr, -1, false},
-        // The review window's own grids.
-        {Grid::ReviewPractice, "Score", "CHN", "總分", 60, false},
-        {Grid::ReviewTest, "Score", "CHN", "覆核成績", 60, false},
-        {Grid::ReviewTest, "ID", "CHN", "身分證字號", 86, false},
-        {Grid::ReviewPractice, "Average", "CHN", "平均字數", 60, false},
-        {Grid::ReviewPractice, "Average", "eng", "成績", 60, false},
-        {Grid::ReviewPractice, "Tno", "CHN", "試卷編號", 100, false},
-        {Grid::ReviewTest, "Topic", "CHN", "技能類別", 160, false},
-        {Grid::ReviewPractice, "ErrPercen", "ENG", "錯誤率", 60, true},
-        {Grid::ReviewPractice, "NO", "CHN", nullptr, -1, false},
-    };
-    for (const auto& testCase : cases) {
-        SCOPED_TRACE(testCase.field);
-        const ColumnLayout::Look look = ColumnLayout::look(
-            testCase.grid, QLatin1String(testCase.field), QLatin1String(testCase.subject));
-        if (testCase.caption)
-            EXPECT_EQ(look.caption.value_or(QString()), QString::fromUtf8(testCase.caption));
-        else
-            EXPECT_FALSE(look.caption.has_value());
-        EXPECT_EQ(look.width.value_or(-1), testCase.width);
-        EXPECT_EQ(look.hidden, testCase.hidden);
+namespace {
+using Grid = ColumnLayout::Grid;
+const Grid kGrids[] = {Grid::TestScores, Grid::TrainingScores, Grid::ReviewTest,
+                       Grid::ReviewPractice};
+
+ColumnLayout::Look look(Grid grid, const char* field, const char* subject = "CHN") {
+    return ColumnLayout::look(grid, QLatin1String(field), QLatin1String(subject));
+}
+
+QString caption(Grid grid, const char* field, const char* subject = "CHN") {
+    return look(grid, field, subject).caption.value_or(QStringLiteral("(none)"));
+}
+
+bool isTest(Grid grid) {
+    return grid == Grid::TestScores || grid == Grid::ReviewTest;
+}
+} // namespace
+
+TEST(ColumnLayout, ErrorColumnsAreHiddenForEnglishOnlyAndTheDeductionShownForChineseOnly) {
+    for (const Grid grid : kGrids) {
+        SCOPED_TRACE(static_cast<int>(grid));
+        for (const char* field : {"Err1", "Err2", "Err", "ErrPercen"}) {
+            SCOPED_TRACE(field);
+            for (const char* english : {"ENG", "eng"})
+                EXPECT_TRUE(look(grid, field, english).hidden);
+            for (const char* other : {"CHN", "NUM", "JPN"})
+                EXPECT_FALSE(look(grid, field, other).hidden);
+        }
+        for (const char* subject : {"chn", "CHN"})
+            EXPECT_FALSE(look(grid, "SubtractScore", subject).hidden);
+        for (const char* subject : {"ENG", "NUM", "JPN"})
+            EXPECT_TRUE(look(grid, "SubtractScore", subject).hidden);
     }
+}
+
+TEST(ColumnLayout, CaptionsAndWidthsFollowTheCollectionMode) {
+    for (const Grid grid : kGrids) {
+        SCOPED_TRACE(static_cast<int>(grid));
+        EXPECT_EQ(caption(grid, "Topic"),
+                  isTest(grid) ? QStringLiteral("技能類別") : QStringLiteral("測驗單元"));
+        // A practice paper number is longer than a test's.
+        const ColumnLayout::Look tno = look(grid, "Tno");
+        EXPECT_EQ(tno.width.value_or(0), ColumnLayout::pixels(isTest(grid) ? 900 : 1500));
+        if (isTest(grid)) {
+            EXPECT_EQ(caption(grid, "Score"), QStringLiteral("覆核成績"));
+        }
+    }
+    EXPECT_EQ(caption(Grid::ReviewPractice, "Score"), QStringLiteral("總分"));
+    // The console's practice copy leaves the total uncaptioned.
+    EXPECT_FALSE(look(Grid::TrainingScores, "Score").caption.has_value());
+}
+
+TEST(ColumnLayout, TheConsoleCopiesDifferFromTheReviewWindowWhereTheyShould) {
+    for (const Grid grid : kGrids) {
+        SCOPED_TRACE(static_cast<int>(grid));
+        const bool console = grid == Grid::TestScores || grid == Grid::TrainingScores;
+        EXPECT_EQ(caption(grid, "Average"),
+                  console ? QStringLiteral("每分鐘字數") : QStringLiteral("平均字數"));
+        EXPECT_EQ(caption(grid, "Average", "ENG"), QStringLiteral("成績"));
+        EXPECT_EQ(caption(grid, "ID"), grid == Grid::TestScores ? QStringLiteral("身分證統一編號")
+                                                                : QStringLiteral("身分證字號"));
+        EXPECT_EQ(look(grid, "NO").caption.has_value(), grid == Grid::TrainingScores);
+    }
+}
+
+TEST(ColumnLayout, FieldsMatchInAnyCaseAndUnknownOnesStayAsTheyAre) {
+    for (const Grid grid : kGrids) {
+        SCOPED_TRACE(static_cast<int>(grid));
+        EXPECT_EQ(caption(grid, "stuname"), caption(grid, "STUNAME"));
+        EXPECT_EQ(look(grid, "uploadday").width, look(grid, "UploadDay").width);
+        for (const char* alwaysHidden : {"Serial", "Issended", "ClassNum"})
+            EXPECT_TRUE(look(grid, alwaysHidden).hidden) << alwaysHidden;
+        const ColumnLayout::Look unknown = look(grid, "Whatever");
+        EXPECT_FALSE(unknown.caption.has_value());
+        EXPECT_FALSE(unknown.width.has_value());
+        EXPECT_FALSE(unknown.hidden);
+        // Wrong-character columns keep the grid's width.
+        EXPECT_FALSE(look(grid, "ErWords1").width.has_value());
+    }
+    EXPECT_EQ(ColumnLayout::reviewCaption(QStringLiteral("Whatever"), true, QStringLiteral("CHN")),
+              QStringLiteral("Whatever"));
+    EXPECT_EQ(ColumnLayout::reviewCaption(QStringLiteral("score"), false, QStringLiteral("CHN")),
+              QStringLiteral("總分"));
+}
+
+TEST(ColumnLayout, WidthsAreTwipsInPixels) {
+    EXPECT_EQ(ColumnLayout::pixels(900), 60);
+    EXPECT_EQ(ColumnLayout::pixels(1100), 73);
+    EXPECT_EQ(look(Grid::ReviewTest, "Err").width, std::optional<int>(ColumnLayout::pixels(1100)));
 }
