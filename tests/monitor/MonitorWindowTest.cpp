@@ -156,6 +156,8 @@ TEST_F(MonitorWindowTest, DispatchItemsRunTheDispatchCommand) {
     loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
     exec(QStringLiteral("UPDATE Survora SET Selected = 1"));
     dialogs.clear();
+    // The overwrite warning is answered No: nothing is sent.
+    dialogs.answers << false;
     bar("tbrTest")->menuEntry(QStringLiteral("派送一般檔案"))->trigger();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().title, QStringLiteral("系統提示"));
