@@ -19,7 +19,7 @@ QByteArray big5(const QString& text) {
 } // namespace
 
 TEST(MessageFramer, TwoMessagesInOneReadAreCutInOrder) {
-    MessageFramer framer(ControlMessage::keywords());
+    MessageFramer framer(MessageRules(ControlMessage::keywords()));
     framer.append("[UpdateState] 0101,主程式[CheckUserExit] ");
     EXPECT_EQ(drain(framer), QList<QByteArray>{"[UpdateState] 0101,主程式"});
     // The last one is complete only when the caller says so (settle time or end of stream).
@@ -28,7 +28,7 @@ TEST(MessageFramer, TwoMessagesInOneReadAreCutInOrder) {
 }
 
 TEST(MessageFramer, MessageSplitIntoSingleBytesComesOutWhole) {
-    MessageFramer framer(ControlMessage::keywords());
+    MessageFramer framer(MessageRules(ControlMessage::keywords()));
     const QByteArray first = "[EnterMode] x,A123,Name";
     const QByteArray second = "[AskSchoolCod] ";
     QList<QByteArray> messages;
@@ -41,7 +41,7 @@ TEST(MessageFramer, MessageSplitIntoSingleBytesComesOutWhole) {
 }
 
 TEST(MessageFramer, KeywordsMatchInAnyLetterCase) {
-    MessageFramer framer(ControlMessage::keywords());
+    MessageFramer framer(MessageRules(ControlMessage::keywords()));
     framer.append("[checkuserexit] [UPDATESTATE] 1,2[quit] ");
     EXPECT_EQ(drain(framer), (QList<QByteArray>{"[checkuserexit] ", "[UPDATESTATE] 1,2"}));
     EXPECT_EQ(framer.takeRest(), QByteArray("[quit] "));
@@ -54,7 +54,7 @@ TEST(MessageFramer, OnlyWholeKnownKeywordsStartAMessage) {
         "[ClientRecivedFiled] [ScoreSendFromClien]",
     };
     for (const QByteArray& text : cases) {
-        MessageFramer framer(ControlMessage::keywords());
+        MessageFramer framer(MessageRules(ControlMessage::keywords()));
         framer.append(text);
         EXPECT_TRUE(drain(framer).isEmpty()) << text.constData();
         EXPECT_EQ(framer.takeRest(), text);
@@ -68,7 +68,7 @@ TEST(MessageFramer, BigFiveTrailByteBracketDoesNotCut) {
     const QByteArray first = "[ClientSystemSet] PC-1,True,2,主程式," + name + ",7";
     // Even a trail byte followed by keyword letters cuts only with the closing bracket.
     const QByteArray second = "[ClientRecivedFiled] " + name + "QUIT" + name + "UpdateState";
-    MessageFramer framer(ControlMessage::keywords());
+    MessageFramer framer(MessageRules(ControlMessage::keywords()));
     QList<QByteArray> messages;
     for (const char byte : first + second + "[QUIT] ") {
         framer.append(QByteArray(1, byte));
@@ -80,7 +80,7 @@ TEST(MessageFramer, BigFiveTrailByteBracketDoesNotCut) {
 }
 
 TEST(MessageFramer, KeywordCutAcrossReadsIsFoundLater) {
-    MessageFramer framer(ControlMessage::keywords());
+    MessageFramer framer(MessageRules(ControlMessage::keywords()));
     framer.append("[UpdateState] 1,2[Score");
     EXPECT_FALSE(framer.takeMessage());
     framer.append("SendFromClient] OA_Keyin|x");

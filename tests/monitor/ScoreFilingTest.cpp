@@ -305,8 +305,7 @@ TEST_F(ScoreBatch, ARecordThatFailsLeavesTheOthersOfItsCommitStored) {
         QStringList fields = typingTest();
         fields[2] = QStringLiteral("ID%1").arg(i);
         QString refusal;
-        const std::optional<ScoreFiling::Record> record =
-            filing->check(ips[i], fields.join(QLatin1Char('|')), &refusal);
+        const std::optional<ScoreFiling::Record> record = filing->check(ips[i], fields, &refusal);
         ASSERT_TRUE(record) << refusal.toStdString();
         EXPECT_TRUE(record->marksPc());
         records << *record;

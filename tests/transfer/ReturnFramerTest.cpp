@@ -31,6 +31,11 @@ TEST(ReturnFramerTest, CutsMessagesAtTheNextWord) {
          ""},
         {"prefix waits", "SendFile", {}, "SendFile"},
         {"prefix then longer", "SendFileSendFileName", {"SendFile", "SendFileName"}, ""},
+        // A whole word starts here even though a longer word could still be arriving.
+        {"word that starts a longer one ends the arrival",
+         "Can_I_Sending_Now?SendFile",
+         {"Can_I_Sending_Now?"},
+         "SendFile"},
         {"bracketed record then word",
          "[EnterMode] a,b,c[EndProcess]",
          {"[EnterMode] a,b,c"},
@@ -74,7 +79,7 @@ TEST(ReturnFramerTest, BlocksAreBinaryAndWholeAt1023Bytes) {
     framer.append(block.mid(500) + "Command-Take");
     auto item = framer.takeReady();
     ASSERT_TRUE(item);
-    EXPECT_TRUE(item->isBlock);
+    EXPECT_TRUE(item->isBlock());
     EXPECT_EQ(item->bytes, block);
     EXPECT_EQ(framer.mode(), ReturnFramer::Mode::Text);
     item = framer.takeReady();
@@ -87,7 +92,7 @@ TEST(ReturnFramerTest, BlocksAreBinaryAndWholeAt1023Bytes) {
     EXPECT_FALSE(framer.takeReady());
     item = framer.takeSettled();
     ASSERT_TRUE(item);
-    EXPECT_TRUE(item->isBlock);
+    EXPECT_TRUE(item->isBlock());
     EXPECT_EQ(item->bytes, QByteArray("SendFile"));
 }
 
@@ -99,7 +104,7 @@ TEST(ReturnFramerTest, FileNameIsNotCutAtWords) {
     EXPECT_FALSE(framer.takeReady());
     const auto item = framer.takeSettled();
     ASSERT_TRUE(item);
-    EXPECT_FALSE(item->isBlock);
+    EXPECT_FALSE(item->isBlock());
     EXPECT_EQ(item->bytes, QByteArray("report_TheEnd_SendFile.txt"));
 }
 

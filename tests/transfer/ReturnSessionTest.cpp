@@ -69,7 +69,8 @@ protected:
         context.settings = Settings::defaults(dataDir());
         context.collection.subject = QStringLiteral("CHN");
         service = std::make_unique<ReturnService>(
-            context, host, std::make_shared<TextCodec>(context.settings.encoding));
+            context, host, std::make_shared<TextCodec>(context.settings.encoding),
+            ErrorLog(dataDir()));
         // A bare file socket: every accepted connection goes straight to the service.
         QObject::connect(&listener, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = listener.nextPendingConnection())
