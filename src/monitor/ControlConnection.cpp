@@ -3,9 +3,10 @@
 #include "monitor/transfer/TransferProtocol.h"
 
 namespace {
-// The most bytes taken from the socket at a time: one connection's flood never holds the event
-// loop for long, and the system's buffer pushes back on the sender meanwhile.
-constexpr qint64 kReadSlice = 64 * 1024;
+// The most bytes taken from the socket at a time: every message may cost a statement, so one
+// connection's flood holds the event loop for a few hundred messages at most before the other
+// PCs get their turn, and the system's buffer pushes back on the sender meanwhile.
+constexpr qint64 kReadSlice = 4 * 1024;
 } // namespace
 
 ControlConnection::ControlConnection(int index, MessageRules rules, const StreamLimits& limits,

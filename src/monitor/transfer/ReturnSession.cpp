@@ -10,7 +10,7 @@
 namespace {
 // The most bytes taken from the socket at a time: one PC's flood never holds the event loop for
 // long, and the system's buffer pushes back on the sender meanwhile.
-constexpr qint64 kReadSlice = 64 * 1024;
+constexpr qint64 kReadSlice = 16 * 1024;
 } // namespace
 
 ReturnSession::ReturnSession(QTcpSocket* socket, ReturnService& service, QObject* parent)
