@@ -188,7 +188,7 @@ TEST(ReturnFramerTest, BytesAfterAShortBlockAreItsRest) {
         {"a word right after a short block is a word",
          "Command-Take",
          {{Kind::Message, "Command-Take"}}},
-        {"a rest that looks like words is data",
+        {"a rest holding words stays one piece (the exchange refuses it)",
          QByteArray("TheEndCommand-Take") + QByteArray(505, 'r'),
          {{Kind::BlockRest, QByteArray("TheEndCommand-Take") + QByteArray(505, 'r')}}},
         {"more than the block holds: the excess is text",

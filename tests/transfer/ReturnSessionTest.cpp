@@ -476,6 +476,12 @@ TEST_F(ReturnSessionTest, BytesThatCannotBePlacedRefuseTheTransfer) {
              ASSERT_TRUE(pc.exchange(content(600), transfer::kGetBinaryData));
              pc.send(transfer::kCommandTake);
          }},
+        {"a block's rest that holds a word",
+         [](FakeReturner& pc) {
+             ASSERT_TRUE(pc.exchange(transfer::kCommandTake, transfer::kGetCommandTake));
+             ASSERT_TRUE(pc.exchange(content(600), transfer::kGetBinaryData));
+             pc.send(transfer::kCommandTake + transfer::kTheEnd);
+         }},
         {"unknown bytes while the file is open",
          [](FakeReturner& pc) {
              ASSERT_TRUE(pc.exchange(transfer::kCommandTake, transfer::kGetCommandTake));

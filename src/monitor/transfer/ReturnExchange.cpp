@@ -266,9 +266,18 @@ void ReturnExchange::writeBlock(const QByteArray& bytes) {
 }
 
 void ReturnExchange::writeBlockRest(const QByteArray& bytes) {
-    if (m_step != 3 || !m_file || !write(bytes))
+    if (m_step != 3 || !m_file)
         return;
-    m_blockRoom -= bytes.size();
+    // A rest that holds a word of the exchange cannot be told from a word sent too early.
+    const QByteArray lower = bytes.toLower();
+    if (lower.contains(transfer::kCommandTake.toLower()) ||
+        lower.contains(transfer::kTheEnd.toLower())) {
+        fail(QStringLiteral("學生電腦 IP=") + m_ip + QStringLiteral(" 傳送檔案 ") +
+             shown(m_fileName) + QStringLiteral(" 時，區塊的其餘部分無法與下一個指令分辨"));
+        return;
+    }
+    if (write(bytes))
+        m_blockRoom -= bytes.size();
 }
 
 bool ReturnExchange::write(const QByteArray& bytes) {
