@@ -3,15 +3,47 @@
 // that is restarted after a crash and killed on a hang. Prints one line of figures per driver
 // and exits 1 when anything crashed, hung or broke a promise.
 #include "FuzzCampaign.h"
+#include "FuzzDrivers.h"
+#include "FuzzWorld.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
+
+namespace {
+// A saved input run again under a debugger's eye: its driver, in this process, timed.
+int replayInput(const QString& path, const QString& driverName) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 2;
+    }
+    const QByteArray input = file.readAll();
+    QTemporaryDir dir;
+    FuzzWorld world(dir.path());
+    for (const FuzzDriver& driver : FuzzDrivers(world).all()) {
+        if (driver.name != driverName)
+            continue;
+        QElapsedTimer timer;
+        timer.start();
+        const QString broken = driver.run(input);
+        std::printf("%s: %lld bytes in %lld ms%s%s\n", qPrintable(driverName),
+                    static_cast<long long>(input.size()), static_cast<long long>(timer.elapsed()),
+                    broken.isEmpty() ? "" : ": ", qPrintable(broken));
+        return broken.isEmpty() ? 0 : 1;
+    }
+    std::fprintf(stderr, "no driver named %s\n", qPrintable(driverName));
+    return 2;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList drivers;
@@ -35,8 +67,14 @@ int main(int argc, char** argv) {
         const QCommandLineOption hang(QStringLiteral("hang-seconds"),
                                       QStringLiteral("one input longer than this is a hang (10)"),
                                       QStringLiteral("S"), QStringLiteral("10"));
-        parser.addOptions({inputs, seed, only, findings, hang});
+        const QCommandLineOption replay(QStringLiteral("replay"),
+                                        QStringLiteral("run one saved input with --driver, in this "
+                                                       "process, and print its time"),
+                                        QStringLiteral("FILE"));
+        parser.addOptions({inputs, seed, only, findings, hang, replay});
         parser.process(app);
+        if (parser.isSet(replay))
+            return replayInput(parser.value(replay), parser.value(only));
         base.inputs = parser.value(inputs).toULongLong();
         base.seed = parser.value(seed).toULongLong();
         base.findingsDir = parser.value(findings);

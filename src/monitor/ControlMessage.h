@@ -38,6 +38,10 @@ public:
     // cuts messages where one of them begins.
     static const QList<QByteArray>& keywords();
 
+    // The longest tail that may still wait for its rest, in bytes: a hundred times a real score
+    // record. A longer one is complete after the quiet time, as any tail used to be.
+    static constexpr qsizetype kLongestWaitingTail = 32 * 1024;
+
     // How many fields a score record needs to be filed; 0 when the console would refuse it.
     using RecordFields = std::function<qsizetype(const QStringList& record)>;
     // The control channel's framing: its keywords, and a tail waits for more bytes while it is

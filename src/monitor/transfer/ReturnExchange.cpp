@@ -106,6 +106,8 @@ bool ReturnExchange::tailWaits() const {
         return false;
     if (m_framer.tailIsPartialWord())
         return true;
+    if (m_framer.buffered() > ControlMessage::kLongestWaitingTail)
+        return false;
     const std::optional<Message> message = parse(m_framer.pending());
     if (!message)
         return false;
