@@ -57,6 +57,9 @@ bool syncToDisk(const QString& path) {
 
 // Copies `database` into `into`; an error message, or an empty text when the copy is written.
 QString takeCopy(const QString& database, const QString& into) {
+    // Opening a missing file would create an empty database in its place.
+    if (!QFileInfo(database).isFile())
+        return QStringLiteral("找不到資料庫 %1").arg(database);
     const OwnConnection source(database, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!source.error().isEmpty())
         return QStringLiteral("無法開啟資料庫 %1：%2").arg(database, source.error());
