@@ -96,9 +96,10 @@ DatabaseRestore::Result DatabaseRestore::run(const QString& backup, const QStrin
     Database::close();
     QFile::remove(copy.fileName() + QStringLiteral("-wal"));
     QFile::remove(copy.fileName() + QStringLiteral("-shm"));
+    // The reason names the backup, not the hidden copy it was found in.
     if (opened != Database::OpenResult::Ok)
-        return outcome(Outcome::Refused,
-                       QStringLiteral("備份檔 %1 無法使用：%2").arg(backup, detail));
+        return outcome(Outcome::Refused, QStringLiteral("備份檔 %1 無法使用：%2")
+                                             .arg(backup, detail.replace(copy.fileName(), backup)));
     if (!check.ok())
         return outcome(Outcome::Refused,
                        QStringLiteral("備份檔 %1 無法使用：%2").arg(backup, check.problem));

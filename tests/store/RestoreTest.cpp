@@ -180,6 +180,8 @@ TEST_F(RestoreTest, AFileThatIsNotASoundDatabaseOfOursChangesNothing) {
             DatabaseRestore::run(elsewhere(c.file), dataDir(), [] { return kAfternoon; });
         EXPECT_EQ(result.outcome, DatabaseRestore::Outcome::Refused);
         EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.says))) << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(elsewhere(c.file))) << result.error.toStdString();
+        EXPECT_FALSE(result.error.contains(QStringLiteral(".restore-")));
         EXPECT_EQ(folderState(dataDir()), before);
         EXPECT_FALSE(Database::isOpen());
     }
