@@ -1,4 +1,4 @@
-#include "RestoreCommand.h"
+#include "RestoreSubcommand.h"
 
 #include "ExitCode.h"
 #include "SingleInstance.h"
@@ -38,12 +38,12 @@ int holdLock(SingleInstance& lock, const QString& dataDir, QTextStream& err) {
 }
 } // namespace
 
-QStringList RestoreCommand::usage() const {
+QStringList RestoreSubcommand::usage() const {
     return {QStringLiteral("restore FILE  以備份檔 FILE 取代資料庫（主控台須先結束），"
                            "目前的資料庫改名保留在旁邊")};
 }
 
-int RestoreCommand::run(const SubcommandRun& run) {
+int RestoreSubcommand::run(const SubcommandRun& run) {
     if (run.arguments.size() != 1 || run.arguments.first().startsWith(QLatin1Char('-'))) {
         run.err << QStringLiteral("用法：score-monitor [--data-dir DIR] restore FILE") << Qt::endl;
         return ExitCode::Refused;

@@ -1,4 +1,4 @@
-#include "BackupCommand.h"
+#include "BackupSubcommand.h"
 
 #include "ExitCode.h"
 #include "SubcommandDatabase.h"
@@ -9,12 +9,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-QStringList BackupCommand::usage() const {
+QStringList BackupSubcommand::usage() const {
     return {QStringLiteral("backup FILE  將資料庫的一致備份寫入新檔 FILE（主控台執行中也可以），"
                            "檢查後列出大小與各資料表筆數")};
 }
 
-int BackupCommand::run(const SubcommandRun& run) {
+int BackupSubcommand::run(const SubcommandRun& run) {
     if (run.arguments.size() != 1 || run.arguments.first().startsWith(QLatin1Char('-'))) {
         run.err << QStringLiteral("用法：score-monitor [--data-dir DIR] backup FILE") << Qt::endl;
         return ExitCode::Refused;

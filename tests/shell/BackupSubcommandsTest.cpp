@@ -1,7 +1,7 @@
 #include "shell/AutomaticBackups.h"
-#include "shell/BackupCommand.h"
+#include "shell/BackupSubcommand.h"
 #include "shell/ExitCode.h"
-#include "shell/RestoreCommand.h"
+#include "shell/RestoreSubcommand.h"
 #include "shell/SingleInstance.h"
 
 #include "store/Database.h"
@@ -39,7 +39,7 @@ Outcome runCommand(Subcommand& command, const QString& dataDir, const QStringLis
 
 // A data folder with a database holding two collected scores; the commands run as the program
 // runs them, each opening what it needs and closing it again.
-class BackupCommandsTest : public ::testing::Test {
+class BackupSubcommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.isValid());
@@ -65,11 +65,11 @@ protected:
 
     QTemporaryDir m_data;
     QTemporaryDir m_outside;
-    BackupCommand backup;
-    RestoreCommand restore;
+    BackupSubcommand backup;
+    RestoreSubcommand restore;
 };
 
-TEST_F(BackupCommandsTest, BackupWritesACheckedCopyAndReportsIt) {
+TEST_F(BackupSubcommandsTest, BackupWritesACheckedCopyAndReportsIt) {
     const QString file = outside(QStringLiteral("scores.rer"));
     const Outcome outcome = runCommand(backup, dataDir(), {file});
     ASSERT_EQ(outcome.code, ExitCode::Normal) << outcome.err.toStdString();
@@ -84,7 +84,7 @@ TEST_F(BackupCommandsTest, BackupWritesACheckedCopyAndReportsIt) {
     EXPECT_FALSE(Database::isOpen());
 }
 
-TEST_F(BackupCommandsTest, BackupRefusalsAndFailures) {
+TEST_F(BackupSubcommandsTest, BackupRefusalsAndFailures) {
     QFile existing(outside(QStringLiteral("taken.rer")));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
@@ -134,7 +134,7 @@ TEST_F(BackupCommandsTest, BackupRefusalsAndFailures) {
     EXPECT_FALSE(QFileInfo::exists(outside(QStringLiteral("c.rer"))));
 }
 
-TEST_F(BackupCommandsTest, RestoreIsRefusedWhileAConsoleHoldsTheFolder) {
+TEST_F(BackupSubcommandsTest, RestoreIsRefusedWhileAConsoleHoldsTheFolder) {
     const QString file = outside(QStringLiteral("scores.rer"));
     ASSERT_EQ(runCommand(backup, dataDir(), {file}).code, ExitCode::Normal);
     {
@@ -162,7 +162,7 @@ TEST_F(BackupCommandsTest, RestoreIsRefusedWhileAConsoleHoldsTheFolder) {
     EXPECT_EQ(console.acquire(), SingleInstance::Result::Acquired);
 }
 
-TEST_F(BackupCommandsTest, RestoreOfABadFileIsRefusedAndChangesNothing) {
+TEST_F(BackupSubcommandsTest, RestoreOfABadFileIsRefusedAndChangesNothing) {
     QFile bad(outside(QStringLiteral("bad.rer")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a database");
@@ -178,7 +178,7 @@ TEST_F(BackupCommandsTest, RestoreOfABadFileIsRefusedAndChangesNothing) {
 }
 
 // Before collected scores are cleared: a copy holding them, or the teacher's word to go on.
-TEST_F(BackupCommandsTest, ClearingGoesOnAfterItsBackupOrWhenTheTeacherSaysSo) {
+TEST_F(BackupSubcommandsTest, ClearingGoesOnAfterItsBackupOrWhenTheTeacherSaysSo) {
     ASSERT_EQ(Database::open(dataDir()), Database::OpenResult::Ok);
     ScriptedDialogs dialogs;
     Settings settings = Settings::defaults(dataDir());
