@@ -24,7 +24,7 @@ void raiseOpenFileLimit() {
 } // namespace
 
 ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), m_context(context), m_dialogs(dialogs), m_log(context.settings.dataDir),
+    : QObject(parent), m_context(context), m_dialogs(dialogs), m_log(context.settings),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
       m_scores(context.mode, m_pcs), m_commands(context, m_pcs, m_scores, m_students, m_classes),
       m_returns(context, *this, m_codec), m_files(m_log, m_returns) {

@@ -1,19 +1,19 @@
 #include "ErrorLog.h"
 
+#include "Settings.h"
 #include "SqlError.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 
-ErrorLog::ErrorLog(const QString& dataDir)
-    : m_path(QDir(dataDir).filePath(QString::fromLatin1(kFileName))) {}
+ErrorLog::ErrorLog(const Settings& settings) : ErrorLog(settings.dataDir, settings.logMaxBytes) {}
+
+ErrorLog::ErrorLog(const QString& dataDir, qint64 maxBytes)
+    : m_path(QDir(dataDir).filePath(QString::fromLatin1(kFileName))), m_maxBytes(maxBytes) {}
 
 void ErrorLog::write(const QString& module, const QString& reason, const QString& code,
                      const QString& remark) const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::Append))
-        return;
     const QString eol = QStringLiteral("\r\n");
     QString record;
     record += eol;
@@ -24,7 +24,11 @@ void ErrorLog::write(const QString& module, const QString& reason, const QString
     record += QStringLiteral("錯誤原因：") + reason + eol;
     record += QStringLiteral("錯誤代碼：") + code + eol;
     record += QStringLiteral("補充說明：") + remark + eol;
-    file.write(record.toUtf8());
+    const QByteArray bytes = record.toUtf8();
+    LogRotation::makeRoom(m_path, bytes.size(), m_maxBytes);
+    QFile file(m_path);
+    if (file.open(QIODevice::Append))
+        file.write(bytes);
 }
 
 void ErrorLog::write(const QString& module, const SqlError& error) const {

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "LogRotation.h"
+
 #include <QString>
 
+class Settings;
 struct SqlError;
 
-// Appends failure records to KeyinErrMsg.log in the data folder. Writing errors are swallowed:
-// the caller always goes on.
+// Appends failure records to KeyinErrMsg.log in the data folder, which starts a new file past a
+// size (setting logs/maxBytes). Writing errors are swallowed: the caller always goes on.
 class ErrorLog {
 public:
-    explicit ErrorLog(const QString& dataDir);
+    // The console's log: its data folder and the size its settings give.
+    explicit ErrorLog(const Settings& settings);
+    explicit ErrorLog(const QString& dataDir, qint64 maxBytes = LogRotation::kDefaultLimit);
 
     static constexpr const char* kFileName = "KeyinErrMsg.log";
 
@@ -20,4 +25,5 @@ public:
 
 private:
     QString m_path;
+    qint64 m_maxBytes;
 };

@@ -60,14 +60,21 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
     qint64 settle = settings.settleMs;
     qint64 cap = settings.bufferCap;
     qint64 parallel = settings.dispatchParallel;
+    qint64 logMax = settings.logMaxBytes;
+    qint64 keep = settings.backupKeep;
     if (!readInt(ini, QStringLiteral("network/settleMs"), 1, 10000, &settle, error) ||
         !readInt(ini, QStringLiteral("network/bufferCap"), 4096, 256LL * 1024 * 1024, &cap,
                  error) ||
-        !readInt(ini, QStringLiteral("dispatch/parallel"), 1, 256, &parallel, error))
+        !readInt(ini, QStringLiteral("dispatch/parallel"), 1, 256, &parallel, error) ||
+        !readInt(ini, QStringLiteral("logs/maxBytes"), 4096, 1024LL * 1024 * 1024, &logMax,
+                 error) ||
+        !readInt(ini, QStringLiteral("backup/keep"), 0, 1000, &keep, error))
         return std::nullopt;
     settings.settleMs = static_cast<int>(settle);
     settings.bufferCap = cap;
     settings.dispatchParallel = static_cast<int>(parallel);
+    settings.logMaxBytes = logMax;
+    settings.backupKeep = static_cast<int>(keep);
 
     if (ini.contains(QStringLiteral("network/encoding"))) {
         const QByteArray encoding =

@@ -25,13 +25,15 @@ TEST(SettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(settings->encoding, QByteArray("CP950"));
     EXPECT_EQ(settings->databasePassword, QStringLiteral("R4T8W1"));
     EXPECT_EQ(settings->driveDir(), dir.path());
+    EXPECT_EQ(settings->logMaxBytes, 10 * 1024 * 1024);
+    EXPECT_EQ(settings->backupKeep, 30);
 }
 
 TEST(SettingsTest, ReadsEveryKey) {
     QTemporaryDir dir;
     writeIni(dir, "[ports]\ncontrol=0\nfiles=7000\nstudent=5800\noa=3900\n"
                   "[network]\nencoding=utf-8\n[paths]\ndrive=/srv/drive\n"
-                  "[database]\npassword=s3cret\n");
+                  "[database]\npassword=s3cret\n[logs]\nmaxBytes=65536\n[backup]\nkeep=0\n");
     QString error;
     const auto settings = Settings::load(dir.path(), &error);
     ASSERT_TRUE(settings.has_value()) << error.toStdString();
@@ -42,6 +44,8 @@ TEST(SettingsTest, ReadsEveryKey) {
     EXPECT_EQ(settings->encoding, QByteArray("UTF-8"));
     EXPECT_EQ(settings->driveDir(), QStringLiteral("/srv/drive"));
     EXPECT_EQ(settings->databasePassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(settings->logMaxBytes, 65536);
+    EXPECT_EQ(settings->backupKeep, 0);
 }
 
 TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
@@ -54,6 +58,8 @@ TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
         {"[ports]\nstudent=abc\n", "ports/student"},
         {"[ports]\noa=\n", "ports/oa"},
         {"[network]\nencoding=KLINGON-8\n", "network/encoding"},
+        {"[logs]\nmaxBytes=10\n", "logs/maxBytes"},
+        {"[backup]\nkeep=-1\n", "backup/keep"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;

@@ -308,7 +308,7 @@ void ReturnSession::reply(const QByteArray& bytes) {
 }
 
 void ReturnSession::fail(const QString& reason) {
-    ErrorLog(m_service.context().settings.dataDir)
+    ErrorLog(m_service.context().settings)
         .write(kDataArrivalModule, reason, QStringLiteral("0"), QStringLiteral("無"));
     discardFile();
     m_closing = true;
