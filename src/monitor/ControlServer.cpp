@@ -27,14 +27,13 @@ void raiseOpenFileLimit() {
 
 ConnectionCap capOf(const Settings& settings, const QString& module) {
     return ConnectionCap(settings.maxPerAddress, settings.maxConnections,
-                         ErrorLog(settings.dataDir, std::make_shared<LogRateLimiter>(1)), module);
+                         ErrorLog(settings, std::make_shared<LogRateLimiter>(1)), module);
 }
 } // namespace
 
 ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_context(context), m_dialogs(dialogs),
-      m_log(context.settings.dataDir,
-            std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
+      m_log(context.settings, std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
       m_controlCap(capOf(context.settings, QStringLiteral("Wsk1_Error_Error"))),
       m_filesCap(capOf(context.settings, QStringLiteral("Wsk2_Error_Error"))),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),

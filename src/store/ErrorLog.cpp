@@ -1,6 +1,7 @@
 #include "ErrorLog.h"
 
 #include "LogRateLimiter.h"
+#include "Settings.h"
 #include "SqlError.h"
 
 #include <QDateTime>
@@ -20,10 +21,11 @@ QString field(const QString& text) {
 }
 } // namespace
 
-ErrorLog::ErrorLog(const QString& dataDir) : ErrorLog(dataDir, nullptr) {}
+ErrorLog::ErrorLog(const Settings& settings, std::shared_ptr<LogRateLimiter> limiter)
+    : ErrorLog(settings.dataDir, settings.logMaxBytes, std::move(limiter)) {}
 
-ErrorLog::ErrorLog(const QString& dataDir, std::shared_ptr<LogRateLimiter> limiter)
-    : m_path(QDir(dataDir).filePath(QString::fromLatin1(kFileName))),
+ErrorLog::ErrorLog(const QString& dataDir, qint64 maxBytes, std::shared_ptr<LogRateLimiter> limiter)
+    : m_path(QDir(dataDir).filePath(QString::fromLatin1(kFileName))), m_maxBytes(maxBytes),
       m_limiter(std::move(limiter)) {}
 
 QString ErrorLog::escaped(const QString& text) {
@@ -49,9 +51,6 @@ QString ErrorLog::escaped(const QString& text) {
 
 void ErrorLog::write(const QString& module, const QString& reason, const QString& code,
                      const QString& remark) const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::Append))
-        return;
     const QString eol = QStringLiteral("\r\n");
     QString record;
     record += eol;
@@ -62,7 +61,11 @@ void ErrorLog::write(const QString& module, const QString& reason, const QString
     record += QStringLiteral("錯誤原因：") + field(reason) + eol;
     record += QStringLiteral("錯誤代碼：") + field(code) + eol;
     record += QStringLiteral("補充說明：") + field(remark) + eol;
-    file.write(record.toUtf8());
+    const QByteArray bytes = record.toUtf8();
+    LogRotation::makeRoom(m_path, bytes.size(), m_maxBytes);
+    QFile file(m_path);
+    if (file.open(QIODevice::Append))
+        file.write(bytes);
 }
 
 void ErrorLog::write(const QString& module, const SqlError& error) const {

@@ -1,22 +1,27 @@
 #pragma once
 
+#include "LogRotation.h"
+
 #include <QString>
 
 #include <memory>
 
+class Settings;
 struct SqlError;
 class LogRateLimiter;
 
-// Appends failure records to KeyinErrMsg.log in the data folder. Writing errors are swallowed:
-// the caller always goes on. Every field is written on its one line: line breaks and other
-// control characters in it are escaped (a student's text cannot forge records), and an overlong
-// field is cut.
+// Appends failure records to KeyinErrMsg.log in the data folder, which starts a new file past a
+// size (setting logs/maxBytes). Writing errors are swallowed: the caller always goes on. Every
+// field is written on its one line: line breaks and other control characters in it are escaped
+// (a student's text cannot forge records), and an overlong field is cut.
 class ErrorLog {
 public:
-    explicit ErrorLog(const QString& dataDir);
-    // Records caused by student PCs (writeFromPeer) pass `limiter`, which may be shared by
-    // several logs; without one they are all written.
-    ErrorLog(const QString& dataDir, std::shared_ptr<LogRateLimiter> limiter);
+    // The console's log: its data folder and the size its settings give. Records caused by
+    // student PCs (writeFromPeer) pass `limiter`, which may be shared by several logs; without
+    // one they are all written.
+    explicit ErrorLog(const Settings& settings, std::shared_ptr<LogRateLimiter> limiter = nullptr);
+    explicit ErrorLog(const QString& dataDir, qint64 maxBytes = LogRotation::kDefaultLimit,
+                      std::shared_ptr<LogRateLimiter> limiter = nullptr);
 
     static constexpr const char* kFileName = "KeyinErrMsg.log";
     // Longest field written, in characters.
@@ -40,5 +45,6 @@ public:
 
 private:
     QString m_path;
+    qint64 m_maxBytes;
     std::shared_ptr<LogRateLimiter> m_limiter;
 };

@@ -70,8 +70,9 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
         {"network/maxPerAddress", 1, 1000, &Settings::maxPerAddress},
         {"network/maxConnections", 1, 100000, &Settings::maxConnections},
         {"network/fieldCap", 16, 1024 * 1024, &Settings::fieldCap},
-        {"log/peerRecordsPerMinute", 1, 10000, &Settings::logPerMinute},
+        {"logs/peerRecordsPerMinute", 1, 10000, &Settings::logPerMinute},
         {"dispatch/parallel", 1, 256, &Settings::dispatchParallel},
+        {"backup/keep", 0, 1000, &Settings::backupKeep},
     };
     for (const IntKey& number : numbers) {
         qint64 value = settings.*number.field;
@@ -80,7 +81,9 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
         settings.*number.field = static_cast<int>(value);
     }
     if (!readInt(ini, QStringLiteral("network/bufferCap"), 4096, 256LL * 1024 * 1024,
-                 &settings.bufferCap, error))
+                 &settings.bufferCap, error) ||
+        !readInt(ini, QStringLiteral("logs/maxBytes"), 4096, 1024LL * 1024 * 1024,
+                 &settings.logMaxBytes, error))
         return std::nullopt;
 
     if (ini.contains(QStringLiteral("network/encoding"))) {

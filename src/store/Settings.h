@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogRotation.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,6 +33,10 @@ public:
     int logPerMinute = 5;
     int dispatchParallel = 8;
     QString databasePassword = QStringLiteral("R4T8W1");
+    // The error log and the returned-files anomaly log start a new file past this size.
+    qint64 logMaxBytes = LogRotation::kDefaultLimit;
+    // How many of its own backups the console keeps in DIR/backups; 0 takes none.
+    int backupKeep = 30;
 
     // The folder of the files the original system wrote to the root of drive C:.
     QString driveDir() const;

@@ -24,7 +24,8 @@ FuzzWorld::FuzzWorld(const QString& dataDir)
     context.school.code = QStringLiteral("123456");
     returns = std::make_unique<ReturnService>(
         context, *this, codec,
-        ErrorLog(dataDir, std::make_shared<LogRateLimiter>(context.settings.logPerMinute)));
+        ErrorLog(context.settings,
+                 std::make_shared<LogRateLimiter>(context.settings.logPerMinute)));
 }
 
 FuzzWorld::~FuzzWorld() {

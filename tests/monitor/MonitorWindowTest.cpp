@@ -197,7 +197,7 @@ TEST_F(MonitorWindowTest, LongSessionKeepsTheWriteAheadLogSmall) {
     });
     MonitorWindow& monitor = openWindow();
     ASSERT_TRUE(waitForRows("TDBGrid2", 2000));
-    StudentPcTable& pcs = monitor.server().pcTable();
+    StudentPcTable pcs;
     const auto address = [](int pc) {
         return QStringLiteral("10.1.%1.%2").arg(pc / 250).arg(pc % 250);
     };

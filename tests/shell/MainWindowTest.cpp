@@ -10,12 +10,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -396,4 +399,23 @@ TEST_F(MainWindowTest, StartupWindowOpensAsItsMenuWould) {
         EXPECT_EQ(m_created.value(QString::fromLatin1(test.name)), 1);
         EXPECT_EQ(openChildren(), QStringList{QString::fromLatin1(test.name)});
     }
+}
+
+// The build tree keeps the picture beside the program; the installed program finds it in its
+// shared folder.
+TEST(MainWindowBackground, FoundBesideTheProgramOrWhereItIsInstalled) {
+    QTemporaryDir dir;
+    const QString build = dir.filePath(QStringLiteral("build/src/app"));
+    const QString bin = dir.filePath(QStringLiteral("usr/bin"));
+    const QString installed = dir.filePath(QStringLiteral("usr/share/score-monitor/bmp"));
+    for (const QString& folder : {build + QStringLiteral("/bmp"), bin, installed})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SCORE_MONITOR_BACKGROUND),
+                            build + QStringLiteral("/bmp/IntBG_MAX.jpg")));
+    EXPECT_EQ(MainWindow::backgroundPathIn(build), build + QStringLiteral("/bmp/IntBG_MAX.jpg"));
+    // Where neither is, the path beside the program is the one the warning is about.
+    EXPECT_EQ(MainWindow::backgroundPathIn(bin), bin + QStringLiteral("/bmp/IntBG_MAX.jpg"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SCORE_MONITOR_BACKGROUND),
+                            installed + QStringLiteral("/IntBG_MAX.jpg")));
+    EXPECT_EQ(MainWindow::backgroundPathIn(bin), installed + QStringLiteral("/IntBG_MAX.jpg"));
 }

@@ -105,6 +105,17 @@ protected:
         return false;
     }
 
+    // A polite stop, as when the teacher closes the console.
+    void stopConsole() {
+        if (m_console.state() == QProcess::NotRunning)
+            return;
+        m_console.terminate();
+        if (!m_console.waitForFinished(10000)) {
+            m_console.kill();
+            m_console.waitForFinished(5000);
+        }
+    }
+
     // SIGKILL: the console gets no chance to tidy up, so what it acknowledged must already be on
     // disk.
     void killConsole() {
@@ -147,6 +158,27 @@ protected:
             stored[query.value(0).toString()] = query.value(1).toInt();
         Database::close();
         return stored;
+    }
+
+    struct CommandRun {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+
+    // Runs a subcommand of the program on the data folder. The test's event loop goes on
+    // meanwhile, so a classroom played from here keeps handing in scores.
+    CommandRun runCommand(const QStringList& arguments) {
+        QProcess process;
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QStringLiteral(SCORE_MONITOR_BINARY),
+                      QStringList{QStringLiteral("--data-dir"), m_data.path()} + arguments);
+        EXPECT_TRUE(finished.count() > 0 || finished.wait(60000));
+        CommandRun run;
+        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
     }
 
     int count(const QString& sql) {
@@ -307,6 +339,96 @@ TEST_F(ConsoleSessionTest, ReturnedFilesLandByteExactUnderTheTestFolder) {
         EXPECT_EQ(file.readAll(), ReturnContent::bytes(config.seed, sent.pc, 1, 5000));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Survora WHERE FileSended = 1")), 2);
+}
+
+// The scores of one database file, read on a connection of the test's own.
+std::map<QString, int> scoresIn(const QString& path, QString* integrity) {
+    std::map<QString, int> scores;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "copy");
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        EXPECT_TRUE(db.open());
+        QSqlQuery check(QStringLiteral("PRAGMA integrity_check"), db);
+        *integrity = check.next() ? check.value(0).toString() : QString();
+        QSqlQuery query(QStringLiteral("SELECT ID, Score FROM Temp_TestScore_Collection"), db);
+        while (query.next())
+            scores[query.value(0).toString()] = query.value(1).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    return scores;
+}
+
+// Ten PCs start one after another and hand in while the backup is taken: the copy passes the
+// integrity check and holds every score the console had acknowledged before it began.
+TEST_F(ConsoleSessionTest, ABackupWhileScoresArriveHoldsEveryAcknowledgedScore) {
+    ScenarioConfig config = classroom(10);
+    config.staggerMs = 300;
+    ScenarioRunner runner(config);
+    QSignalSpy finished(&runner, &ScenarioRunner::finished);
+    QString error;
+    ASSERT_TRUE(runner.start(&error)) << error.toStdString();
+    const auto acknowledged = [&runner] {
+        std::map<QString, int> scores;
+        for (const SimulatedPc* pc : runner.pcs())
+            if (pc->result().handedIn)
+                scores[pc->profile().id] = pc->score().score;
+        return scores;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return acknowledged().size() >= 3; }, 60000));
+
+    const std::map<QString, int> before = acknowledged();
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("during-the-test.rer"));
+    const CommandRun backup = runCommand({QStringLiteral("backup"), file});
+    ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
+    EXPECT_TRUE(backup.out.contains(QStringLiteral("完整性檢查：通過")))
+        << backup.out.toStdString();
+
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(90000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 0) << runner.report().toText().toStdString();
+    EXPECT_EQ(runner.report().handedIn, 10);
+
+    QString integrity;
+    const std::map<QString, int> copied = scoresIn(file, &integrity);
+    EXPECT_EQ(integrity, QStringLiteral("ok"));
+    for (const auto& [id, score] : before) {
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(copied.count(id));
+        EXPECT_EQ(copied.at(id), score);
+    }
+    EXPECT_LE(copied.size(), 10u);
+    EXPECT_EQ(storedTestScores().size(), 10u);
+}
+
+// Restoring is refused while the console works on the folder; once it has ended, the backup
+// takes the place of the database and the console starts on it.
+TEST_F(ConsoleSessionTest, RestoreWaitsForTheConsoleToEnd) {
+    ASSERT_EQ(run(classroom(3)), 0) << m_report.toText().toStdString();
+    const std::map<QString, int> backedUp = m_sentScores;
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("three.rer"));
+    ASSERT_EQ(runCommand({QStringLiteral("backup"), file}).code, 0);
+
+    ScenarioConfig later = classroom(2);
+    later.paper = 2;
+    later.firstAddress = QHostAddress(QStringLiteral("127.0.3.1"));
+    ASSERT_EQ(run(later), 0) << m_report.toText().toStdString();
+
+    const CommandRun refused = runCommand({QStringLiteral("restore"), file});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("主控台正在使用資料夾")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(QDir(m_data.path()).entryList({QStringLiteral("*before-restore*")}).isEmpty());
+
+    stopConsole();
+    const CommandRun restored = runCommand({QStringLiteral("restore"), file});
+    ASSERT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(QDir(m_data.path()).entryList({QStringLiteral("*before-restore*.rer")}).size(), 1);
+    EXPECT_EQ(storedTestScores(), backedUp);
+
+    startConsole();
+    EXPECT_EQ(m_console.state(), QProcess::Running);
 }
 
 } // namespace

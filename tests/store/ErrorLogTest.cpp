@@ -73,7 +73,7 @@ TEST(ErrorLogTest, PeerRecordsAreLimitedPerAddressAndCounted) {
     QTemporaryDir dir;
     qint64 now = 0;
     const auto limiter = std::make_shared<LogRateLimiter>(3, [&now] { return now; });
-    const ErrorLog log(dir.path(), limiter);
+    const ErrorLog log(dir.path(), LogRotation::kDefaultLimit, limiter);
     const auto fail = [&log](const char* address) {
         log.writeFromPeer(QString::fromLatin1(address), QStringLiteral("Wsk1_DataArrival_Err"),
                           QStringLiteral("bad"), QStringLiteral("1"), QStringLiteral("無"));

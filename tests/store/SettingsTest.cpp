@@ -25,14 +25,17 @@ TEST(SettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(settings->encoding, QByteArray("CP950"));
     EXPECT_EQ(settings->databasePassword, QStringLiteral("R4T8W1"));
     EXPECT_EQ(settings->driveDir(), dir.path());
+    EXPECT_EQ(settings->logMaxBytes, 10 * 1024 * 1024);
+    EXPECT_EQ(settings->backupKeep, 30);
 }
 
 TEST(SettingsTest, ReadsEveryKey) {
     QTemporaryDir dir;
     writeIni(dir, "[ports]\ncontrol=0\nfiles=7000\nstudent=5800\noa=3900\n"
                   "[network]\nencoding=utf-8\ngraceMs=500\nmaxPerAddress=3\n"
-                  "maxConnections=1200\nfieldCap=2048\n[log]\npeerRecordsPerMinute=9\n"
-                  "[paths]\ndrive=/srv/drive\n[database]\npassword=s3cret\n");
+                  "maxConnections=1200\nfieldCap=2048\n[paths]\ndrive=/srv/drive\n"
+                  "[database]\npassword=s3cret\n[logs]\nmaxBytes=65536\n"
+                  "peerRecordsPerMinute=9\n[backup]\nkeep=0\n");
     QString error;
     const auto settings = Settings::load(dir.path(), &error);
     ASSERT_TRUE(settings.has_value()) << error.toStdString();
@@ -48,6 +51,8 @@ TEST(SettingsTest, ReadsEveryKey) {
     EXPECT_EQ(settings->logPerMinute, 9);
     EXPECT_EQ(settings->driveDir(), QStringLiteral("/srv/drive"));
     EXPECT_EQ(settings->databasePassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(settings->logMaxBytes, 65536);
+    EXPECT_EQ(settings->backupKeep, 0);
 }
 
 TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
@@ -64,7 +69,9 @@ TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
         {"[network]\nmaxPerAddress=many\n", "network/maxPerAddress"},
         {"[network]\nmaxConnections=0\n", "network/maxConnections"},
         {"[network]\nfieldCap=8\n", "network/fieldCap"},
-        {"[log]\npeerRecordsPerMinute=-3\n", "log/peerRecordsPerMinute"},
+        {"[logs]\npeerRecordsPerMinute=-3\n", "logs/peerRecordsPerMinute"},
+        {"[logs]\nmaxBytes=10\n", "logs/maxBytes"},
+        {"[backup]\nkeep=-1\n", "backup/keep"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;

@@ -13,7 +13,8 @@
 ReturnService::ReturnService(const AppContext& context, ReturnHost& host,
                              std::shared_ptr<const TextCodec> codec, ErrorLog log, QObject* parent)
     : QObject(parent), m_context(context), m_host(host), m_codec(std::move(codec)),
-      m_log(std::move(log)), m_overwrites(context.settings.driveDir()),
+      m_log(std::move(log)),
+      m_overwrites(context.settings.driveDir(), context.settings.logMaxBytes),
       m_scores(context.mode, m_pcs) {}
 
 ReturnService::~ReturnService() = default;
