@@ -96,7 +96,8 @@ int ImportSubcommand::run(const SubcommandRun& run) {
     std::optional<Options> options = parse(run.arguments, &error);
     if (!options) {
         run.err << error << Qt::endl
-                << QStringLiteral("用法：") << usage().join(QLatin1Char('\n')) << Qt::endl;
+                << QStringLiteral("用法：score-monitor [--data-dir DIR] ")
+                << usage().join(QLatin1Char('\n')) << Qt::endl;
         return ExitCode::Refused;
     }
     ScoreImport::Request& request = options->request;
