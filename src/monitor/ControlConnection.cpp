@@ -1,11 +1,10 @@
 #include "ControlConnection.h"
 
-#include "ControlMessage.h"
 #include "monitor/transfer/TransferProtocol.h"
 
-ControlConnection::ControlConnection(int index, int settleMs, qint64 bufferCap, QObject* parent)
-    : QObject(parent), m_index(index), m_bufferCap(bufferCap),
-      m_framer(ControlMessage::keywords()) {
+ControlConnection::ControlConnection(int index, int settleMs, qint64 bufferCap,
+                                     QList<QByteArray> keywords, QObject* parent)
+    : QObject(parent), m_index(index), m_bufferCap(bufferCap), m_framer(std::move(keywords)) {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
     connect(&m_settle, &QTimer::timeout, this, &ControlConnection::deliverRest);

@@ -14,7 +14,9 @@
 class ControlConnection : public QObject {
     Q_OBJECT
 public:
-    ControlConnection(int index, int settleMs, qint64 bufferCap, QObject* parent = nullptr);
+    // `keywords`: the commands of the peer's catalogue; a message ends where one of them begins.
+    ControlConnection(int index, int settleMs, qint64 bufferCap, QList<QByteArray> keywords,
+                      QObject* parent = nullptr);
 
     int index() const { return m_index; }
     ElementState state() const;

@@ -1,26 +1,16 @@
 #include "ControlServer.h"
 
 #include "ControlConnection.h"
+#include "ControlMessage.h"
 #include "ListenFailure.h"
 #include "shell/AppContext.h"
 #include "ui/Dialogs.h"
-
-#include <sys/resource.h>
 
 namespace {
 constexpr int kBacklog = 1024;
 constexpr int kHousekeepingMs = 1000;
 const QString kConnectionMode = QStringLiteral("[ConnectionMode] Survora");
 const QString kNoRemark = QStringLiteral("無");
-
-// A classroom of PCs needs more sockets than a desktop session's default limit of open files.
-void raiseOpenFileLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 } // namespace
 
 ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObject* parent)
@@ -52,7 +42,7 @@ ControlServer::~ControlServer() {
 }
 
 bool ControlServer::start() {
-    raiseOpenFileLimit();
+    SocketElements::raiseOpenFileLimit();
     m_started = true;
     try {
         m_pcs.clear();
@@ -227,8 +217,9 @@ void ControlServer::accept(QTcpSocket* socket) {
             return m_elements[i]->state() == ElementState::Closed;
         });
     if (index == m_elements.size()) {
-        auto* element = new ControlConnection(index, m_context.settings.settleMs,
-                                              m_context.settings.bufferCap, this);
+        auto* element =
+            new ControlConnection(index, m_context.settings.settleMs, m_context.settings.bufferCap,
+                                  ControlMessage::keywords(), this);
         connect(element, &ControlConnection::messageReceived, this, &ControlServer::onMessage);
         connect(element, &ControlConnection::peerClosed, this, &ControlServer::onPeerClosed);
         connect(element, &ControlConnection::socketFailed, this, &ControlServer::onSocketFailed);

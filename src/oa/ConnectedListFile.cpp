@@ -1,0 +1,35 @@
+#include "ConnectedListFile.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+ConnectedListFile::ConnectedListFile(const QString& driveDir)
+    : m_path(QDir(driveDir).filePath(QString::fromLatin1(kFileName))) {}
+
+std::optional<ConnectedListFile::Saved> ConnectedListFile::tick(const QStringList& addresses) {
+    if (++m_ticks < kTicksPerSave)
+        return std::nullopt;
+    m_ticks = 0;
+    if (addresses.isEmpty())
+        return std::nullopt;
+    return write(m_path, addresses);
+}
+
+ConnectedListFile::Saved ConnectedListFile::write(const QString& path,
+                                                  const QStringList& addresses) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    // Lines end as the list files of the student PCs' own system do.
+    QByteArray text;
+    for (const QString& address : addresses)
+        text += address.toUtf8() + "\r\n";
+    if (file.write(text) != text.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return {false, error};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {};
+}

@@ -1,0 +1,166 @@
+#include "ConnectedPcModel.h"
+
+bool ConnectedPcModel::addIfMissing(const QString& ip) {
+    if (contains(ip))
+        return false;
+    const int row = static_cast<int>(m_nodes.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_nodes.append(Node{ip, false, Paper::None, QString()});
+    endInsertRows();
+    return true;
+}
+
+void ConnectedPcModel::remove(const QString& ip) {
+    const int row = rowOf(ip);
+    if (row < 0)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_nodes.removeAt(row);
+    endRemoveRows();
+}
+
+void ConnectedPcModel::clear() {
+    if (m_nodes.isEmpty())
+        return;
+    beginResetModel();
+    m_nodes.clear();
+    endResetModel();
+}
+
+QStringList ConnectedPcModel::addresses() const {
+    QStringList list;
+    list.reserve(m_nodes.size());
+    for (const Node& node : m_nodes)
+        list << node.ip;
+    return list;
+}
+
+QStringList ConnectedPcModel::checkedAddresses() const {
+    QStringList list;
+    for (const Node& node : m_nodes) {
+        if (node.checked)
+            list << node.ip;
+    }
+    return list;
+}
+
+void ConnectedPcModel::setChecked(const QString& ip, bool checked) {
+    const int row = rowOf(ip);
+    if (row >= 0)
+        setData(index(row, Address), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+void ConnectedPcModel::setAllChecked(bool checked) {
+    if (m_nodes.isEmpty())
+        return;
+    for (Node& node : m_nodes)
+        node.checked = checked;
+    emit dataChanged(index(0, Address), index(rowCount() - 1, Address), {Qt::CheckStateRole});
+}
+
+void ConnectedPcModel::markSent(const QString& ip, const QString& paper) {
+    setPaper(ip, Paper::Sent, paper);
+}
+
+void ConnectedPcModel::markConfirmed(const QString& ip, const QString& paper) {
+    setPaper(ip, Paper::Confirmed, paper);
+}
+
+ConnectedPcModel::Paper ConnectedPcModel::paperState(const QString& ip) const {
+    const int row = rowOf(ip);
+    return row < 0 ? Paper::None : m_nodes.at(row).paper;
+}
+
+QString ConnectedPcModel::paperOf(const QString& ip) const {
+    const int row = rowOf(ip);
+    return row < 0 ? QString() : m_nodes.at(row).paperNumber;
+}
+
+int ConnectedPcModel::sentCount() const {
+    return count(Paper::Sent);
+}
+
+int ConnectedPcModel::confirmedCount() const {
+    return count(Paper::Confirmed);
+}
+
+int ConnectedPcModel::count(Paper state) const {
+    int total = 0;
+    for (const Node& node : m_nodes)
+        total += node.paper == state ? 1 : 0;
+    return total;
+}
+
+void ConnectedPcModel::setPaper(const QString& ip, Paper state, const QString& paper) {
+    const int row = rowOf(ip);
+    if (row < 0)
+        return;
+    m_nodes[row].paper = state;
+    m_nodes[row].paperNumber = paper;
+    const QModelIndex cell = index(row, PaperState);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+int ConnectedPcModel::rowOf(const QString& ip) const {
+    for (int row = 0; row < m_nodes.size(); ++row) {
+        if (m_nodes.at(row).ip == ip)
+            return row;
+    }
+    return -1;
+}
+
+int ConnectedPcModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_nodes.size());
+}
+
+int ConnectedPcModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ConnectedPcModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_nodes.size())
+        return QVariant();
+    const Node& node = m_nodes.at(index.row());
+    if (index.column() == Address) {
+        if (role == Qt::DisplayRole)
+            return node.ip;
+        if (role == Qt::CheckStateRole)
+            return node.checked ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    }
+    if (index.column() != PaperState || role != Qt::DisplayRole)
+        return QVariant();
+    switch (node.paper) {
+    case Paper::Sent:
+        return QStringLiteral("%1 已派送").arg(node.paperNumber);
+    case Paper::Confirmed:
+        return QStringLiteral("%1 已確認").arg(node.paperNumber);
+    case Paper::None:
+        break;
+    }
+    return QString();
+}
+
+bool ConnectedPcModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() != Address || role != Qt::CheckStateRole ||
+        index.row() >= m_nodes.size())
+        return false;
+    m_nodes[index.row()].checked = value.toInt() == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags ConnectedPcModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == Address)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant ConnectedPcModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section == Address ? QStringLiteral("電腦IP位址") : QStringLiteral("試卷狀態");
+}
