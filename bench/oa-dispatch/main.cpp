@@ -1,9 +1,9 @@
 // bench-oa-dispatch: the office-test dispatch console (its window and server, offscreen) with N
-// simulated office-test PCs connected; one paper is dispatched to all of them. Measures the time
-// from "立刻派送" to the last confirmation, the console's CPU time and peak memory over it, how
-// long the event loop was held up at most, and what one line costs in a short and in a long
-// pane. Prints one JSON line.
-#include "oa/ConnectedPcModel.h"
+// simulated office-test PCs connected; one paper is dispatched to all of them. Measures how long
+// the click on "立刻派送" takes, the time from it to the last confirmation, the console's CPU
+// time and peak memory over it, how long the event loop was held up at most while the
+// confirmations came in, and what one line costs in a short and in a long pane. Prints one JSON
+// line.
 #include "oa/LogPane.h"
 #include "oa/OaDispatchServer.h"
 #include "oa/OaDispatchWindow.h"
@@ -147,7 +147,9 @@ int main(int argc, char** argv) {
          QStringLiteral("--count"), QString::number(pcs), QStringLiteral("--stagger"),
          QStringLiteral("1"), QStringLiteral("--oa-listen-port"), QStringLiteral("0"),
          QStringLiteral("--expect-papers"), QStringLiteral("1"), QStringLiteral("--timeout"),
-         QStringLiteral("120000"), QStringLiteral("--json")});
+         QStringLiteral("120000"), QStringLiteral("--json"),
+         // The PCs stay connected until the figures are taken, as a classroom would.
+         QStringLiteral("--hold"), QStringLiteral("15")});
     if (!simulator.waitForStarted(10000))
         fail(QStringLiteral("cannot start the simulator: ") + simulator.errorString());
 
@@ -163,20 +165,29 @@ int main(int argc, char** argv) {
     window.server().pcs().setAllChecked(true);
     QApplication::processEvents();
 
-    Heartbeat heartbeat;
-    heartbeat.start();
+    int confirmations = 0;
+    QObject::connect(&window.server(), &OaDispatchServer::paperConfirmed, &window,
+                     [&confirmations] { ++confirmations; });
     const double cpuBefore = RunFigures::cpuMilliseconds();
     QElapsedTimer clock;
     clock.start();
     const std::optional<PaperDispatch::Result> result = window.dispatchNow();
     const double clickMs = double(clock.nsecsElapsed()) / 1e6;
+    // From here on the confirmations come in: how long is the console held up at most?
+    Heartbeat heartbeat;
+    heartbeat.start();
     if (!result || result->sent != pcs)
         fail(QStringLiteral("the dispatch reached %1 of %2 PCs")
                  .arg(result ? result->sent : 0)
                  .arg(pcs));
-    const ConnectedPcModel& tree = window.server().pcs();
-    if (!QTest::qWaitFor([&] { return tree.confirmedCount() == pcs; }, 300000))
-        fail(QStringLiteral("only %1 of %2 PCs confirmed").arg(tree.confirmedCount()).arg(pcs));
+    if (!QTest::qWaitFor([&] { return confirmations == pcs; }, 300000)) {
+        simulator.terminate();
+        simulator.waitForFinished(10000);
+        fail(QStringLiteral("only %1 of %2 PCs confirmed; the simulator saw: %3")
+                 .arg(confirmations)
+                 .arg(pcs)
+                 .arg(QString::fromUtf8(simulator.readAllStandardOutput())));
+    }
     const double confirmedMs = double(clock.nsecsElapsed()) / 1e6;
     const double cpuMs = RunFigures::cpuMilliseconds() - cpuBefore;
     window.pane(OaPane::Sent)->flush();
@@ -184,6 +195,7 @@ int main(int argc, char** argv) {
     const double peak = peakMegabytes();
     const int sentLines = window.pane(OaPane::Sent)->lineCount();
 
+    simulator.terminate();
     simulator.waitForFinished(60000);
     const QJsonObject simReport =
         QJsonDocument::fromJson(simulator.readAllStandardOutput().trimmed()).object();

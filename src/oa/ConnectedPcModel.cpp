@@ -1,11 +1,16 @@
 #include "ConnectedPcModel.h"
 
+#include <algorithm>
+#include <iterator>
+
 bool ConnectedPcModel::addIfMissing(const QString& ip) {
     if (contains(ip))
         return false;
     const int row = static_cast<int>(m_nodes.size());
     beginInsertRows(QModelIndex(), row, row);
     m_nodes.append(Node{ip, false, Paper::None, QString()});
+    m_rows.insert(ip, row);
+    ++m_counts[static_cast<int>(Paper::None)];
     endInsertRows();
     return true;
 }
@@ -15,7 +20,11 @@ void ConnectedPcModel::remove(const QString& ip) {
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);
+    --m_counts[static_cast<int>(m_nodes.at(row).paper)];
     m_nodes.removeAt(row);
+    m_rows.remove(ip);
+    for (int later = row; later < m_nodes.size(); ++later)
+        m_rows[m_nodes.at(later).ip] = later;
     endRemoveRows();
 }
 
@@ -24,6 +33,8 @@ void ConnectedPcModel::clear() {
         return;
     beginResetModel();
     m_nodes.clear();
+    m_rows.clear();
+    std::fill(std::begin(m_counts), std::end(m_counts), 0);
     endResetModel();
 }
 
@@ -76,37 +87,16 @@ QString ConnectedPcModel::paperOf(const QString& ip) const {
     return row < 0 ? QString() : m_nodes.at(row).paperNumber;
 }
 
-int ConnectedPcModel::sentCount() const {
-    return count(Paper::Sent);
-}
-
-int ConnectedPcModel::confirmedCount() const {
-    return count(Paper::Confirmed);
-}
-
-int ConnectedPcModel::count(Paper state) const {
-    int total = 0;
-    for (const Node& node : m_nodes)
-        total += node.paper == state ? 1 : 0;
-    return total;
-}
-
 void ConnectedPcModel::setPaper(const QString& ip, Paper state, const QString& paper) {
     const int row = rowOf(ip);
     if (row < 0)
         return;
+    --m_counts[static_cast<int>(m_nodes.at(row).paper)];
+    ++m_counts[static_cast<int>(state)];
     m_nodes[row].paper = state;
     m_nodes[row].paperNumber = paper;
     const QModelIndex cell = index(row, PaperState);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
-}
-
-int ConnectedPcModel::rowOf(const QString& ip) const {
-    for (int row = 0; row < m_nodes.size(); ++row) {
-        if (m_nodes.at(row).ip == ip)
-            return row;
-    }
-    return -1;
 }
 
 int ConnectedPcModel::rowCount(const QModelIndex& parent) const {

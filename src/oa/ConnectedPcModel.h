@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,8 @@
 // The dispatch console's tree of connected PCs (`TreeView1`): one node per client address, in
 // the order the PCs connected, each with its check box (dispatch to it) and the state of the last
 // paper sent to it. Column 0 is the address (the node's key and text), column 1 the paper state.
+// Nodes are found by address and counted by paper state without a scan, so a classroom of a
+// thousand PCs confirming at once costs no more per PC than a small one.
 class ConnectedPcModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,8 +37,8 @@ public:
     Paper paperState(const QString& ip) const;
     QString paperOf(const QString& ip) const;
     // Nodes whose last paper was sent and not yet confirmed, and nodes that confirmed it.
-    int sentCount() const;
-    int confirmedCount() const;
+    int sentCount() const { return m_counts[static_cast<int>(Paper::Sent)]; }
+    int confirmedCount() const { return m_counts[static_cast<int>(Paper::Confirmed)]; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -53,9 +56,10 @@ private:
         QString paperNumber;
     };
 
-    int rowOf(const QString& ip) const;
+    int rowOf(const QString& ip) const { return m_rows.value(ip, -1); }
     void setPaper(const QString& ip, Paper state, const QString& paper);
-    int count(Paper state) const;
 
     QList<Node> m_nodes;
+    QHash<QString, int> m_rows;  // node row by address
+    int m_counts[3] = {0, 0, 0}; // nodes by paper state
 };

@@ -8,6 +8,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 constexpr int kBacklog = 1024;
 constexpr int kTimerMs = 1000;
@@ -79,37 +81,34 @@ int OaDispatchServer::connectedCount() const {
     return count;
 }
 
-std::optional<OaPeer> OaDispatchServer::peer(const QString& ip) const {
-    for (const Slot& slot : m_slots) {
-        if (slot.connection && slot.connection->state() == ElementState::Connected &&
-            slot.connection->peerIp() == ip)
-            return peerOf(slot.connection);
+ControlConnection* OaDispatchServer::connectedFrom(const QString& ip) const {
+    for (const int index : m_byIp.value(ip)) {
+        ControlConnection* element = m_slots.at(index).connection;
+        if (element->state() == ElementState::Connected && element->peerIp() == ip)
+            return element;
     }
+    return nullptr;
+}
+
+std::optional<OaPeer> OaDispatchServer::peer(const QString& ip) const {
+    if (const ControlConnection* element = connectedFrom(ip))
+        return peerOf(element);
     return std::nullopt;
 }
 
 bool OaDispatchServer::sendTo(const QString& ip, const QString& text) {
-    for (const Slot& slot : std::as_const(m_slots)) {
-        if (slot.connection && slot.connection->state() == ElementState::Connected &&
-            slot.connection->peerIp() == ip) {
-            send(slot.connection, text);
-            return true;
-        }
-    }
-    return false;
+    ControlConnection* element = connectedFrom(ip);
+    if (element)
+        send(element, text);
+    return element != nullptr;
 }
 
 void OaDispatchServer::disconnectPc(const QString& ip) {
-    bool left = false;
-    for (const Slot& slot : std::as_const(m_slots)) {
-        if (slot.connection && slot.connection->state() != ElementState::Closed &&
-            slot.connection->peerIp() == ip) {
-            leave(slot.connection);
-            left = true;
-        }
-    }
-    if (!left)
-        m_pcs.remove(ip);
+    const QList<int> indices = m_byIp.value(ip);
+    for (const int index : indices)
+        leave(m_slots.at(index).connection);
+    m_pcs.remove(ip);
+    countConnections();
 }
 
 int OaDispatchServer::dropAll() {
@@ -121,6 +120,7 @@ int OaDispatchServer::dropAll() {
         element->deleteLater();
     }
     m_slots.resize(1);
+    m_byIp.clear();
     m_pcs.clear();
     countConnections();
     return open;
@@ -178,6 +178,8 @@ void OaDispatchServer::accept(QTcpSocket* socket) {
     Slot& slot = m_slots[index];
     slot.socket = socket;
     slot.connection->attach(socket);
+    QList<int>& indices = m_byIp[slot.connection->peerIp()];
+    indices.insert(std::lower_bound(indices.begin(), indices.end(), index), index);
     send(slot.connection, QStringLiteral("[ConnectionMode] LinkCondi=") +
                               (m_linkCondition ? QStringLiteral("True") : QStringLiteral("False")));
     m_pcs.addIfMissing(slot.connection->peerIp());
@@ -244,6 +246,12 @@ void OaDispatchServer::closeElement(ControlConnection* element) {
     // A refusal is written just before the close: it must reach the PC, not die in the buffer.
     if (Slot* slot = slotOf(element); slot && slot->socket)
         slot->socket->flush();
+    const auto indices = m_byIp.find(element->peerIp());
+    if (indices != m_byIp.end()) {
+        indices->removeOne(element->index());
+        if (indices->isEmpty())
+            m_byIp.erase(indices);
+    }
     element->close();
 }
 

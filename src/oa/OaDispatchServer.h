@@ -10,6 +10,7 @@
 #include "store/TextCodec.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -114,6 +115,8 @@ private:
     void countConnections();
     void send(ControlConnection* element, const QString& text);
     Slot* slotOf(const ControlConnection* element);
+    // The first connected element from `ip`; nullptr when there is none.
+    ControlConnection* connectedFrom(const QString& ip) const;
 
     AppContext& m_context;
     ErrorLog m_errorLog;
@@ -123,6 +126,9 @@ private:
     ConnectedListFile m_listFile;
     QTcpServer m_listener;
     QList<Slot> m_slots{Slot{}}; // slot 0 stands for the listener
+    // The slots each address was accepted on and not yet closed, lowest first: a dispatch to a
+    // thousand PCs finds each one without a scan.
+    QHash<QString, QList<int>> m_byIp;
     QTimer m_timer;
     QHostAddress m_address = QHostAddress::Any;
     bool m_linkCondition = false;

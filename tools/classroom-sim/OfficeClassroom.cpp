@@ -96,8 +96,9 @@ void OfficeClassroom::onFinished(OfficePc* pc) {
             QStringLiteral("%1 %2: %3")
                 .arg(pc->profile().hostName, pc->address().toString(), result.failure));
     }
+    // With --hold the PCs stay connected a while after the last one is done.
     if (++m_finished == m_config.count)
-        QTimer::singleShot(0, this, &OfficeClassroom::complete);
+        QTimer::singleShot(m_config.holdMs, this, &OfficeClassroom::complete);
 }
 
 void OfficeClassroom::printProgress() {
