@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 // Peak resident memory of this process so far, in megabytes.
@@ -74,30 +76,44 @@ private:
     double m_longest = 0;
 };
 
-// Microseconds per line when every line is written on its own into a pane that already holds
-// `lines` lines.
-double microsecondsPerLine(int lines) {
-    LogPane pane(QStringLiteral("bench"));
-    pane.resize(800, 300);
-    pane.show();
-    for (int line = 0; line < lines; ++line)
-        pane.appendLine(QStringLiteral("2025/01/02 03:04:05   試卷編號：W03-0001 已確實被派送到 "
-                                       "IP位址：127.0.%1.%2 的電腦")
-                            .arg(line / 250)
-                            .arg(line % 250),
-                        Qt::darkGreen);
-    pane.flush();
-    QApplication::processEvents();
-    constexpr int kTimed = 500;
-    QElapsedTimer clock;
-    clock.start();
-    for (int line = 0; line < kTimed; ++line) {
-        pane.appendLine(QStringLiteral("2025/01/02 03:04:05   一行新的紀錄 %1").arg(line),
-                        Qt::blue);
-        pane.flush();
-        QApplication::processEvents();
+// What one line costs in a pane that already holds a given number of lines: every line written
+// on its own and shown, the cheapest of three rounds (the rounds take turns between the panes,
+// so a busy moment of the machine does not fall on one size only). Microseconds per line.
+QList<double> microsecondsPerLine(const QList<int>& sizes) {
+    std::vector<std::unique_ptr<LogPane>> panes;
+    for (const int lines : sizes) {
+        auto pane = std::make_unique<LogPane>(QStringLiteral("bench"));
+        pane->resize(800, 300);
+        pane->show();
+        for (int line = 0; line < lines; ++line)
+            pane->appendLine(
+                QStringLiteral("2025/01/02 03:04:05   試卷編號：W03-0001 已確實被派送到 "
+                               "IP位址：127.0.%1.%2 的電腦")
+                    .arg(line / 250)
+                    .arg(line % 250),
+                Qt::darkGreen);
+        pane->flush();
+        panes.push_back(std::move(pane));
     }
-    return double(clock.nsecsElapsed()) / 1e3 / kTimed;
+    QApplication::processEvents();
+    constexpr int kRounds = 3;
+    constexpr int kTimed = 200;
+    QList<double> cheapest(sizes.size(), 1e12);
+    for (int round = 0; round < kRounds; ++round) {
+        for (qsizetype size = 0; size < sizes.size(); ++size) {
+            LogPane& pane = *panes[static_cast<size_t>(size)];
+            QElapsedTimer clock;
+            clock.start();
+            for (int line = 0; line < kTimed; ++line) {
+                pane.appendLine(QStringLiteral("2025/01/02 03:04:05   一行新的紀錄 %1").arg(line),
+                                Qt::blue);
+                pane.flush();
+                QApplication::processEvents();
+            }
+            cheapest[size] = std::min(cheapest[size], double(clock.nsecsElapsed()) / 1e3 / kTimed);
+        }
+    }
+    return cheapest;
 }
 } // namespace
 
@@ -200,6 +216,7 @@ int main(int argc, char** argv) {
     const QJsonObject simReport =
         QJsonDocument::fromJson(simulator.readAllStandardOutput().trimmed()).object();
 
+    const QList<double> perLine = microsecondsPerLine({10, 1000, 20000});
     const QJsonObject figures{
         {QStringLiteral("pcs"), pcs},
         {QStringLiteral("login_all_ms"), loginMs},
@@ -210,9 +227,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("sent_log_lines"), sentLines},
         {QStringLiteral("idle_peak_mb"), idleMegabytes},
         {QStringLiteral("peak_mb"), peak},
-        {QStringLiteral("pane_us_per_line_10"), microsecondsPerLine(10)},
-        {QStringLiteral("pane_us_per_line_1000"), microsecondsPerLine(1000)},
-        {QStringLiteral("pane_us_per_line_20000"), microsecondsPerLine(20000)},
+        {QStringLiteral("pane_us_per_line_10"), perLine.at(0)},
+        {QStringLiteral("pane_us_per_line_1000"), perLine.at(1)},
+        {QStringLiteral("pane_us_per_line_20000"), perLine.at(2)},
         {QStringLiteral("sim_ok"), simReport.value(QStringLiteral("ok")).toBool()},
         {QStringLiteral("sim_papers"), simReport.value(QStringLiteral("papers")).toInt()},
     };
