@@ -20,7 +20,8 @@ ConnectedListFile::Saved ConnectedListFile::write(const QString& path,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
-    // Lines end as the list files of the student PCs' own system do.
+    // CR LF line ends: the file is read by the school's Windows tools as well as by the list
+    // import.
     QByteArray text;
     for (const QString& address : addresses)
         text += address.toUtf8() + "\r\n";

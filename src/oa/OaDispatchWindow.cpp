@@ -1,9 +1,9 @@
 #include "OaDispatchWindow.h"
 
 #include "HostLink.h"
-#include "LogPane.h"
 #include "OaConsoleCommands.h"
 #include "OaDispatchServer.h"
+#include "OaLogTabs.h"
 #include "OaPaperChoice.h"
 #include "PaperKinds.h"
 #include "pclist/ImportStuIpWindow.h"
@@ -12,58 +12,25 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTableView>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kWidestPaperColumn = 360;
-
-QColor colourOf(OaColour colour) {
-    switch (colour) {
-    case OaColour::Red:
-        return QColor(255, 0, 0);
-    case OaColour::Green:
-        return QColor(0, 128, 0);
-    case OaColour::Blue:
-        return QColor(0, 0, 255);
-    case OaColour::Black:
-        break;
-    }
-    return QColor(0, 0, 0);
-}
-
-// The icon of a student's message: the icon part of the message-box style number it sent.
-QIcon noticeIcon(int style) {
-    QStyle* look = QApplication::style();
-    switch (style & 0x70) {
-    case 16:
-        return look->standardIcon(QStyle::SP_MessageBoxCritical);
-    case 32:
-        return look->standardIcon(QStyle::SP_MessageBoxQuestion);
-    case 48:
-        return look->standardIcon(QStyle::SP_MessageBoxWarning);
-    default:
-        return look->standardIcon(QStyle::SP_MessageBoxInformation);
-    }
-}
 } // namespace
 
 OaDispatchWindow::OaDispatchWindow(AppContext& context, Dialogs& dialogs, QWidget* parent,
@@ -86,7 +53,8 @@ OaDispatchWindow::OaDispatchWindow(AppContext& context, Dialogs& dialogs, QWidge
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splMain"));
     splitter->addWidget(top);
-    splitter->addWidget(buildTabs());
+    m_tabs = new OaLogTabs(this);
+    splitter->addWidget(m_tabs);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     splitter->setChildrenCollapsible(false);
@@ -283,44 +251,6 @@ QWidget* OaDispatchWindow::buildNetworkBox() {
     return box;
 }
 
-QTabWidget* OaDispatchWindow::buildTabs() {
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    const struct {
-        OaPane pane;
-        const char* name;
-        const char* caption;
-    } panes[] = {
-        {OaPane::Online, "rtb_OnLine", "連線記錄"},
-        {OaPane::Offline, "rtb_offline", "離線記錄"},
-        {OaPane::Sent, "rtb_ScoreSendedLog", "試卷派送記錄"},
-        {OaPane::Errors, "rtb_ErrLog", "錯誤記錄"},
-        {OaPane::Log, "rtb_Log", "系統記錄"},
-    };
-    for (const auto& entry : panes) {
-        auto* pane = new LogPane(QString::fromLatin1(entry.name), m_tabs);
-        m_panes[static_cast<size_t>(entry.pane)] = pane;
-        m_tabs->addTab(pane, QString::fromUtf8(entry.caption));
-    }
-    m_messages = new QListWidget(m_tabs);
-    m_messages->setObjectName(QStringLiteral("lstMessages"));
-    m_messages->setUniformItemSizes(true);
-    m_tabs->addTab(m_messages, QStringLiteral("學生訊息"));
-    m_socketStates = new QListWidget(m_tabs);
-    m_socketStates->setObjectName(QStringLiteral("List2"));
-    m_tabs->addTab(m_socketStates, QStringLiteral("Winsock 狀態"));
-    m_computerNames = new QListWidget(m_tabs);
-    m_computerNames->setObjectName(QStringLiteral("List3"));
-    m_tabs->addTab(m_computerNames, QStringLiteral("電腦名稱"));
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_tabs->widget(index) != m_messages)
-            return;
-        m_unreadMessages = 0;
-        m_tabs->setTabText(index, QStringLiteral("學生訊息"));
-    });
-    return m_tabs;
-}
-
 void OaDispatchWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -339,10 +269,9 @@ void OaDispatchWindow::buildStatusBar() {
 }
 
 void OaDispatchWindow::connectServer() {
-    connect(m_server, &OaDispatchServer::logged, this, &OaDispatchWindow::showLine);
-    connect(m_server, &OaDispatchServer::noticeReceived, this, &OaDispatchWindow::showNotice);
-    connect(m_server, &OaDispatchServer::computerNameReported, this,
-            [this](const QString& entry) { m_computerNames->addItem(entry); });
+    connect(m_server, &OaDispatchServer::logged, m_tabs, &OaLogTabs::showLine);
+    connect(m_server, &OaDispatchServer::noticeReceived, m_tabs, &OaLogTabs::showNotice);
+    connect(m_server, &OaDispatchServer::computerNameReported, m_tabs, &OaLogTabs::addComputerName);
     connect(m_server, &OaDispatchServer::connectedCountChanged, this, [this](int count) {
         m_connected->setText(QStringLiteral("已連線人數：%1人").arg(count));
     });
@@ -362,6 +291,10 @@ std::optional<PaperDispatch::Result> OaDispatchWindow::dispatchNow() {
         m_papers->refresh();
     showDispatchState();
     return result;
+}
+
+LogPane* OaDispatchWindow::pane(OaPane pane) const {
+    return m_tabs->pane(pane);
 }
 
 ImportStuIpWindow* OaDispatchWindow::pcListWindow() const {
@@ -398,28 +331,6 @@ void OaDispatchWindow::exitConsole() {
         close();
 }
 
-void OaDispatchWindow::showLine(const OaLine& line, const QDateTime& at) {
-    pane(line.pane)->appendLine(at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + line.text,
-                                colourOf(line.colour));
-}
-
-void OaDispatchWindow::showNotice(const OaPeer& from, const QString& text, int style) {
-    const QString student = from.student();
-    const QString sender =
-        student.isEmpty() ? from.ip : QStringLiteral("%1（%2）").arg(student, from.ip);
-    auto* item = new QListWidgetItem(
-        noticeIcon(style),
-        QStringLiteral("%1  %2：%3")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), sender, text));
-    m_messages->addItem(item);
-    m_messages->scrollToBottom();
-    if (m_tabs->currentWidget() == m_messages)
-        return;
-    ++m_unreadMessages;
-    m_tabs->setTabText(m_tabs->indexOf(m_messages),
-                       QStringLiteral("學生訊息（%1 則未讀）").arg(m_unreadMessages));
-}
-
 void OaDispatchWindow::showDispatchState() {
     const ConnectedPcModel& pcs = m_server->pcs();
     const int sent = pcs.sentCount();
@@ -439,9 +350,7 @@ void OaDispatchWindow::showListening() {
 }
 
 void OaDispatchWindow::showSocketStates() {
-    m_socketStates->clear();
-    m_socketStates->addItems(m_commands->socketStates());
-    m_tabs->setCurrentWidget(m_socketStates);
+    m_tabs->showSocketStates(m_commands->socketStates());
 }
 
 void OaDispatchWindow::fitPaperColumns() {

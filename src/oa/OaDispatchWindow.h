@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <array>
 #include <optional>
 
 class AppContext;
@@ -15,19 +14,17 @@ class Dialogs;
 class HostLink;
 class ImportStuIpWindow;
 class LogPane;
+class OaLogTabs;
 class OaConsoleCommands;
 class OaDispatchServer;
 class OaPaperChoice;
 class QAction;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 class QTableView;
 class QTreeView;
-struct OaPeer;
 
 // frm_OA_Send ("ZRB2003CAI試卷派送系統"): the office-test dispatch console. The tree of connected
 // PCs with their check boxes and paper states, the papers of one kind, the dispatch, the network
@@ -46,7 +43,7 @@ public:
     OaDispatchServer& server() { return *m_server; }
     OaPaperChoice& papers() { return *m_papers; }
     OaConsoleCommands& commands() { return *m_commands; }
-    LogPane* pane(OaPane pane) const { return m_panes.at(static_cast<size_t>(pane)); }
+    LogPane* pane(OaPane pane) const;
     // The student PC list, while it is open.
     ImportStuIpWindow* pcListWindow() const;
 
@@ -65,11 +62,8 @@ private:
     QWidget* buildPcColumn();
     QWidget* buildPaperColumn();
     QWidget* buildNetworkBox();
-    QTabWidget* buildTabs();
     void buildStatusBar();
     void connectServer();
-    void showLine(const OaLine& line, const QDateTime& at);
-    void showNotice(const OaPeer& from, const QString& text, int style);
     void showDispatchState();
     void showListening();
     void showSocketStates();
@@ -99,12 +93,7 @@ private:
     QPushButton* m_listen = nullptr;
     QLineEdit* m_host = nullptr;
     QLineEdit* m_port = nullptr;
-    QTabWidget* m_tabs = nullptr;
-    std::array<LogPane*, 5> m_panes{};
-    QListWidget* m_messages = nullptr;
-    int m_unreadMessages = 0;
-    QListWidget* m_socketStates = nullptr;
-    QListWidget* m_computerNames = nullptr;
+    OaLogTabs* m_tabs = nullptr;
     QLabel* m_listenState = nullptr;
     QLabel* m_dispatchState = nullptr;
     QLabel* m_connected = nullptr;

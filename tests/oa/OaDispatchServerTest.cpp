@@ -1,4 +1,5 @@
 #include "oa/ConnectedListFile.h"
+#include "oa/HostLink.h"
 #include "oa/OaConsoleCommands.h"
 #include "OaServerFixture.h"
 
@@ -260,4 +261,37 @@ TEST_F(OaDispatchServerTest, ATakenPortIsExplainedToTheTeacher) {
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.last().text.contains(QString::number(taken.serverPort())));
     EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("ports/oa")));
+}
+
+// "與host連線": the console connects as a client to the typed address and port and says how it
+// went; what cannot be an address or a port is refused before any connection.
+TEST_F(OaDispatchServerTest, HostLinkConnectsToTheTypedHostAndSaysHowItWent) {
+    startServer();
+    HostLink link(*server, dialogs);
+    link.connectTo(QString(), QStringLiteral("690"));
+    link.connectTo(QStringLiteral("127.0.0.1"), QStringLiteral("port"));
+    link.connectTo(QStringLiteral("127.0.0.1"), QStringLiteral("70000"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("請輸入 host 的 IP 位址"),
+                                            QStringLiteral("連接埠必須是 1 到 65535 的數字"),
+                                            QStringLiteral("連接埠必須是 1 到 65535 的數字")}));
+    EXPECT_EQ(link.state(), QAbstractSocket::UnconnectedState);
+
+    QTcpServer host;
+    ASSERT_TRUE(host.listen(QHostAddress(QStringLiteral("127.0.0.5")), 0));
+    link.connectTo(QStringLiteral(" 127.0.0.5 "), QString::number(host.serverPort()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return link.state() == QAbstractSocket::ConnectedState; }, 10000));
+    EXPECT_EQ(lines(OaPane::Log),
+              QStringList{QStringLiteral("   已與 host 127.0.0.5:%1 連線").arg(host.serverPort())});
+
+    // Nobody listens there: the errors pane says so, and the earlier link was closed first.
+    link.connectTo(QStringLiteral("127.0.0.6"), QString::number(host.serverPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lines(OaPane::Errors).isEmpty(); }, 10000));
+    EXPECT_TRUE(
+        lines(OaPane::Errors)
+            .constFirst()
+            .startsWith(
+                QStringLiteral("   無法與 host 127.0.0.6:%1 連線：").arg(host.serverPort())));
+    EXPECT_EQ(lines(OaPane::Log).constLast(),
+              QStringLiteral("   與 host 127.0.0.5:%1 的連線已中斷").arg(host.serverPort()));
 }
