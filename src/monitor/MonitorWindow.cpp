@@ -215,7 +215,7 @@ void MonitorWindow::showCounters(const StatusCounters& counters) {
 }
 
 void MonitorWindow::addPc() {
-    AddPcDialog dialog(m_dialogs, m_server->pcTable(), this);
+    AddPcDialog dialog(m_dialogs, this);
     dialog.exec();
     if (!dialog.abandoned())
         refreshPcGrid();

@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AddPcDialog::AddPcDialog(Dialogs& dialogs, StudentPcTable& pcs, QWidget* parent)
-    : QDialog(parent), m_entry(dialogs, pcs) {
+AddPcDialog::AddPcDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_entry(dialogs) {
     setObjectName(QStringLiteral("frm_Keyin_Send_AddPC"));
     setWindowTitle(AddPcEntry::title());
 

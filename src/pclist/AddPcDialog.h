@@ -11,7 +11,7 @@ class QLineEdit;
 class AddPcDialog : public QDialog {
     Q_OBJECT
 public:
-    AddPcDialog(Dialogs& dialogs, StudentPcTable& pcs, QWidget* parent = nullptr);
+    explicit AddPcDialog(Dialogs& dialogs, QWidget* parent = nullptr);
 
     bool abandoned() const { return m_entry.abandoned(); }
 

@@ -1,11 +1,10 @@
 #include "AddPcEntry.h"
 
-#include "monitor/StudentPcTable.h"
 #include "store/SqlError.h"
 #include "StudentIpList.h"
 #include "ui/Dialogs.h"
 
-AddPcEntry::AddPcEntry(Dialogs& dialogs, StudentPcTable& pcs) : m_dialogs(dialogs), m_pcs(pcs) {}
+AddPcEntry::AddPcEntry(Dialogs& dialogs) : m_dialogs(dialogs) {}
 
 AddPcEntry::Step AddPcEntry::confirm(const QString& name, const QString& ip) {
     const QString hostName = name.trimmed();

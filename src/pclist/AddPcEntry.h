@@ -1,9 +1,10 @@
 #pragma once
 
+#include "monitor/StudentPcTable.h"
+
 #include <QString>
 
 class Dialogs;
-class StudentPcTable;
 
 // The add-PC dialog (`frm_Keyin_Send_AddPC`, "新增學生電腦"): one student PC entered by name and
 // address into the monitoring window's student PC table. The abandoned flag tells the caller
@@ -12,7 +13,7 @@ class AddPcEntry {
 public:
     enum class Step { Stay, Close };
 
-    AddPcEntry(Dialogs& dialogs, StudentPcTable& pcs);
+    explicit AddPcEntry(Dialogs& dialogs);
 
     static QString title() { return QStringLiteral("新增學生電腦"); }
 
@@ -22,6 +23,6 @@ public:
 
 private:
     Dialogs& m_dialogs;
-    StudentPcTable& m_pcs;
+    StudentPcTable m_pcs;
     bool m_abandoned = true;
 };

@@ -5,6 +5,7 @@
 #include "oa/OaPaperChoice.h"
 #include "OaServerFixture.h"
 #include "pclist/ImportStuIpWindow.h"
+#include "ProgramRun.h"
 #include "shell/MenuCommands.h"
 #include "shell/WindowRegistry.h"
 #include "WindowChecks.h"
@@ -307,17 +308,13 @@ TEST(OaDispatchProgram, OpenedFromTheCommandLineItListensAtOnce) {
                       QSettings::IniFormat);
         ini.setValue(QStringLiteral("ports/oa"), port);
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess init;
-    init.setProcessEnvironment(env);
-    init.start(QStringLiteral(SCORE_MONITOR_BIN),
-               {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--init-db")});
-    ASSERT_TRUE(init.waitForFinished(60000));
-    ASSERT_EQ(init.exitCode(), 0);
+    const programrun::Finished init =
+        programrun::run(QStringLiteral(SCORE_MONITOR_BIN),
+                        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--init-db")});
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
 
     QProcess console;
-    console.setProcessEnvironment(env);
+    console.setProcessEnvironment(programrun::environment(true));
     console.start(QStringLiteral(SCORE_MONITOR_BIN),
                   {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"),
                    QStringLiteral("oa-dispatch")});

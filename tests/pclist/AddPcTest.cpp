@@ -17,7 +17,7 @@ protected:
 };
 
 TEST_F(AddPcTest, BothFieldsEmptyAsksWhetherToGiveUp) {
-    AddPcEntry entry(dialogs, pcs);
+    AddPcEntry entry(dialogs);
     EXPECT_EQ(entry.confirm(QString(), QStringLiteral("  ")), AddPcEntry::Step::Stay);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("您尚未輸入任何資料，確定離開"));
@@ -29,7 +29,7 @@ TEST_F(AddPcTest, BothFieldsEmptyAsksWhetherToGiveUp) {
 }
 
 TEST_F(AddPcTest, BothFieldsFilledAddTheRowAndClearTheAbandonedFlag) {
-    AddPcEntry entry(dialogs, pcs);
+    AddPcEntry entry(dialogs);
     EXPECT_TRUE(entry.abandoned());
     EXPECT_EQ(entry.confirm(QStringLiteral("PC-31"), QStringLiteral(" 192.168.1.31 ")),
               AddPcEntry::Step::Close);
@@ -57,7 +57,7 @@ TEST_F(AddPcTest, AnIncompleteOrKnownPcIsRefusedAndTheDialogStays) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.message.toStdString());
         dialogs.clear();
-        AddPcEntry entry(dialogs, pcs);
+        AddPcEntry entry(dialogs);
         EXPECT_EQ(entry.confirm(QString::fromUtf8(test.name), QString::fromUtf8(test.ip)),
                   AddPcEntry::Step::Stay);
         ASSERT_EQ(dialogs.shown.size(), 1);
@@ -69,7 +69,7 @@ TEST_F(AddPcTest, AnIncompleteOrKnownPcIsRefusedAndTheDialogStays) {
 }
 
 TEST_F(AddPcTest, DialogAcceptsOnlyAStoredEntryAndRendersUncramped) {
-    AddPcDialog dialog(dialogs, pcs);
+    AddPcDialog dialog(dialogs);
     EXPECT_EQ(dialog.objectName(), QStringLiteral("frm_Keyin_Send_AddPC"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("新增學生電腦"));
     renderAndCheck(&dialog, QStringLiteral("frm_Keyin_Send_AddPC"));
