@@ -82,11 +82,6 @@ ConnectedPcModel::Paper ConnectedPcModel::paperState(const QString& ip) const {
     return row < 0 ? Paper::None : m_nodes.at(row).paper;
 }
 
-QString ConnectedPcModel::paperOf(const QString& ip) const {
-    const int row = rowOf(ip);
-    return row < 0 ? QString() : m_nodes.at(row).paperNumber;
-}
-
 void ConnectedPcModel::setPaper(const QString& ip, Paper state, const QString& paper) {
     const int row = rowOf(ip);
     if (row < 0)

@@ -35,7 +35,6 @@ public:
     void markSent(const QString& ip, const QString& paper);
     void markConfirmed(const QString& ip, const QString& paper);
     Paper paperState(const QString& ip) const;
-    QString paperOf(const QString& ip) const;
     // Nodes whose last paper was sent and not yet confirmed, and nodes that confirmed it.
     int sentCount() const { return m_counts[static_cast<int>(Paper::Sent)]; }
     int confirmedCount() const { return m_counts[static_cast<int>(Paper::Confirmed)]; }

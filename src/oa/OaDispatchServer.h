@@ -62,7 +62,6 @@ public:
 
     ConnectedPcModel& pcs() { return m_pcs; }
     const ConnectedPcModel& pcs() const { return m_pcs; }
-    ConnectedListFile& listFile() { return m_listFile; }
 
     ElementState listenerState() const;
     // Elements 1..highest, closed ones included.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OaPeer.h"
+
 #include <QString>
 
 // The five text panes of the dispatch console and the colours their lines are written in.
@@ -13,16 +15,6 @@ struct OaLine {
     QString text;
 
     bool operator==(const OaLine&) const = default;
-};
-
-// A connected office-test client as the log lines name it: its address and its client tag (what
-// it sent after the first "," of "EnterMode": field 0 the computer, field 2 the student).
-struct OaPeer {
-    QString ip;
-    QString tag;
-
-    QString computer() const;
-    QString student() const;
 };
 
 // The texts of the log lines. `withStudent` is the connection condition "只允許登入後連線": the

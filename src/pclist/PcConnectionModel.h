@@ -18,7 +18,6 @@ public:
     void setAddresses(const QStringList& addresses);
     void setState(int row, State state, const QString& reason = QString());
     State state(int row) const { return m_rows.at(row).state; }
-    QString address(int row) const { return m_rows.at(row).ip; }
     int count(State state) const;
 
     static QString stateText(State state);

@@ -77,7 +77,7 @@ void StudentPcImport::watch(QTcpSocket* socket, int row) {
     connect(socket, &QTcpSocket::disconnected, this, [this, row] {
         m_states.setState(row, PcConnectionModel::State::No, QStringLiteral("連線已中斷"));
     });
-    QTimer::singleShot(m_timeoutMs, socket, [this, socket, row] {
+    QTimer::singleShot(kConnectTimeoutMs, socket, [this, socket, row] {
         if (socket->state() == QAbstractSocket::ConnectedState)
             return;
         socket->disconnect(this);

@@ -19,6 +19,7 @@ class QTcpSocket;
 class StudentPcImport : public QObject {
     Q_OBJECT
 public:
+    // An attempt still without an answer after this long counts as failed.
     static constexpr int kConnectTimeoutMs = 10000;
 
     // `startFolder`: where the file dialog starts (the drive folder).
@@ -35,8 +36,6 @@ public:
 
     QStringListModel* pending() { return &m_pending; }
     PcConnectionModel* states() { return &m_states; }
-    // An attempt still without an answer after this long counts as failed.
-    void setConnectTimeout(int ms) { m_timeoutMs = ms; }
 
     // "清單匯入".
     void importList();
@@ -57,5 +56,4 @@ private:
     QStringListModel m_pending;
     PcConnectionModel m_states;
     QList<QPointer<QTcpSocket>> m_sockets;
-    int m_timeoutMs = kConnectTimeoutMs;
 };

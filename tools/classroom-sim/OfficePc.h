@@ -52,8 +52,6 @@ public:
     void start();
     // Ends the run now: done when nothing more was expected of it, failed otherwise.
     void stop();
-    // Sends "[Message] " + text now.
-    void sendMessage(const QString& text);
 
     Stage stage() const { return m_stage; }
     bool isFinished() const { return m_stage == Stage::Done || m_stage == Stage::Failed; }
@@ -77,6 +75,7 @@ private:
     void handle(const QString& message);
     void onClosed();
     void onCall();
+    void sendMessage(const QString& text);
     void send(const QString& text);
     void finish(bool ok, const QString& failure = QString());
     void setStage(Stage stage);
