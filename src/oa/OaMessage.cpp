@@ -19,15 +19,21 @@ const Entry kCatalogue[] = {
     {"QUIT", OaCommand::Quit},
 };
 
-OaCommand commandOf(const QString& head) {
-    if (head.size() < 2)
-        return OaCommand::Unknown;
-    const QStringView command = QStringView(head).mid(1, head.size() - 2);
+OaCommand commandNamed(QStringView name) {
     for (const Entry& entry : kCatalogue) {
-        if (command.compare(QLatin1String(entry.keyword), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String(entry.keyword), Qt::CaseInsensitive) == 0)
             return entry.command;
     }
     return OaCommand::Unknown;
+}
+
+// The head without its first and last character ("[QUIT]"); a head that is the bare command
+// ("QUIT") is taken as well.
+OaCommand commandOf(const QString& head) {
+    const OaCommand bracketed = head.size() < 2
+                                    ? OaCommand::Unknown
+                                    : commandNamed(QStringView(head).mid(1, head.size() - 2));
+    return bracketed != OaCommand::Unknown ? bracketed : commandNamed(head);
 }
 } // namespace
 

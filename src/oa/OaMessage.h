@@ -19,8 +19,8 @@ enum class OaCommand {
 
 // One message of the office-test protocol, "[Command] body": the head is everything before the
 // first blank, the command the head without its first and last character (any letter case), the
-// body everything after the blank. Parsing is total: a message without a blank throws
-// ProtocolFailure.
+// body everything after the blank. A head that is a bare command ("QUIT") counts as that
+// command too. Parsing is total: a message without a blank throws ProtocolFailure.
 class OaMessage {
 public:
     // The commands as spelt on the wire, without brackets; the framer cuts a message where

@@ -36,6 +36,7 @@ bool OfficeClassroom::start(QString* error) {
             .arg(m_config.port)
             .arg(QString::fromLatin1(m_config.encoding));
     m_pcs.reserve(static_cast<size_t>(m_config.count));
+    bool listenRefused = false;
     for (int number = 1; number <= m_config.count; ++number) {
         auto* pc = new OfficePc(m_config, number, *m_codec);
         m_pcs.push_back(pc);
@@ -52,8 +53,18 @@ bool OfficeClassroom::start(QString* error) {
             emit paperConfirmed(pc, paper);
         });
         connect(pc, &OfficePc::finished, this, &OfficeClassroom::onFinished);
-        if (!pc->listen(error))
-            return false;
+        QString refused;
+        if (!pc->listen(&refused) && !listenRefused) {
+            // A console listening on every address holds the port on the PCs' addresses too:
+            // the papers still go through, only the console's calls cannot reach the PCs.
+            listenRefused = true;
+            std::fputs(QStringLiteral("classroom-sim: %1; the PCs run without waiting for the "
+                                      "console's calls (--oa-listen-port sets another port)\n")
+                           .arg(refused)
+                           .toLocal8Bit()
+                           .constData(),
+                       stderr);
+        }
     }
     m_stageCounts[stageIndex(OfficePc::Stage::Waiting)] = m_config.count;
     m_wall.start();

@@ -47,7 +47,7 @@ public:
     ~OfficePc() override;
 
     // Listens for the console's calls (unless the configuration says not to); false with the
-    // reason when the address and port cannot be listened on.
+    // reason when the address and port cannot be listened on: the PC then runs without.
     bool listen(QString* error);
     void start();
     // Ends the run now: done when nothing more was expected of it, failed otherwise.
