@@ -169,6 +169,10 @@ TEST(OaCommandsTest, EachCommandAnswersLogsAndActsAsItsRowSays) {
          [](OaOutcome& o) {
              o.left = true;
          }},
+        {"quit without brackets", office, false, school, kPeer, QStringLiteral("quit "),
+         [](OaOutcome& o) {
+             o.left = true;
+         }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
