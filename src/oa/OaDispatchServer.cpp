@@ -18,7 +18,7 @@ const QString kSocketErrorModule = QStringLiteral("OA_Wsk1_Error");
 const QString kMessageErrorModule = QStringLiteral("OA_Wsk1_DataArrival_Err");
 } // namespace
 
-OaDispatchServer::OaDispatchServer(AppContext& context, QObject* parent)
+OaDispatchServer::OaDispatchServer(const AppContext& context, QObject* parent)
     : QObject(parent), m_context(context), m_errorLog(context.settings.dataDir),
       m_codec(std::make_unique<TextCodec>(context.settings.encoding)),
       m_commands(context.mode, context.school), m_pcs(this),

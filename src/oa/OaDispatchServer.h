@@ -43,7 +43,7 @@ public:
         QString tag;
     };
 
-    explicit OaDispatchServer(AppContext& context, QObject* parent = nullptr);
+    explicit OaDispatchServer(const AppContext& context, QObject* parent = nullptr);
     ~OaDispatchServer() override;
 
     // Every interface unless set (tests and the demo use 127.0.0.1).
@@ -117,7 +117,7 @@ private:
     // The first connected element from `ip`; nullptr when there is none.
     ControlConnection* connectedFrom(const QString& ip) const;
 
-    AppContext& m_context;
+    const AppContext& m_context;
     ErrorLog m_errorLog;
     std::unique_ptr<TextCodec> m_codec;
     OaCommands m_commands;

@@ -33,7 +33,7 @@ namespace {
 constexpr int kWidestPaperColumn = 360;
 } // namespace
 
-OaDispatchWindow::OaDispatchWindow(AppContext& context, Dialogs& dialogs, QWidget* parent,
+OaDispatchWindow::OaDispatchWindow(const AppContext& context, Dialogs& dialogs, QWidget* parent,
                                    const QHostAddress& listenAddress, bool listenAtOnce)
     : QMainWindow(parent), m_context(context), m_dialogs(dialogs),
       m_server(new OaDispatchServer(context, this)), m_papers(new OaPaperChoice(dialogs, this)),

@@ -35,7 +35,7 @@ class OaDispatchWindow : public QMainWindow {
     Q_OBJECT
 public:
     // `listenAtOnce`: start listening as if "網路監控啟動" had been pressed.
-    OaDispatchWindow(AppContext& context, Dialogs& dialogs, QWidget* parent = nullptr,
+    OaDispatchWindow(const AppContext& context, Dialogs& dialogs, QWidget* parent = nullptr,
                      const QHostAddress& listenAddress = QHostAddress::Any,
                      bool listenAtOnce = false);
     ~OaDispatchWindow() override;
@@ -74,7 +74,7 @@ private:
     void notProvided();
     void exitConsole();
 
-    AppContext& m_context;
+    const AppContext& m_context;
     Dialogs& m_dialogs;
     OaDispatchServer* m_server = nullptr;
     OaPaperChoice* m_papers = nullptr;

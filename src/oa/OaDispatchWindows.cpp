@@ -5,8 +5,9 @@
 
 #include <memory>
 
-void registerOaDispatchWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs,
-                               const QHostAddress& listenAddress, bool listenOnFirstOpen) {
+void registerOaDispatchWindows(WindowRegistry& registry, const AppContext& context,
+                               Dialogs& dialogs, const QHostAddress& listenAddress,
+                               bool listenOnFirstOpen) {
     auto listenNext = std::make_shared<bool>(listenOnFirstOpen);
     registry.add(QStringLiteral("oa-dispatch"),
                  [&context, &dialogs, listenAddress, listenNext](QWidget* parent) -> QWidget* {
