@@ -232,6 +232,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("pane_us_per_line_20000"), perLine.at(2)},
         {QStringLiteral("sim_ok"), simReport.value(QStringLiteral("ok")).toBool()},
         {QStringLiteral("sim_papers"), simReport.value(QStringLiteral("papers")).toInt()},
+        {QStringLiteral("sim_failures"), simReport.value(QStringLiteral("failures"))},
     };
     std::fputs(QJsonDocument(figures).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputs("\n", stdout);

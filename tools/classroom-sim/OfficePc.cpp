@@ -245,7 +245,9 @@ void OfficePc::finish(bool ok, const QString& failure) {
 }
 
 void OfficePc::setStage(Stage stage) {
-    if (stage == m_stage)
+    // A PC that is done stays done; it still answers what the console sends (a school name that
+    // arrives after its paper, a computer-name query).
+    if (stage == m_stage || isFinished())
         return;
     const Stage from = m_stage;
     m_stage = stage;
