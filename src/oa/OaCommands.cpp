@@ -17,8 +17,8 @@ std::pair<QString, QString> splitAtColon(const OaMessage& message) {
 }
 } // namespace
 
-OaCommands::OaCommands(const WorkMode& mode, const SchoolIdentity& school)
-    : m_mode(mode), m_school(school) {}
+OaCommands::OaCommands(const WorkMode& mode, const SchoolIdentity& school, int fieldCap)
+    : m_mode(mode), m_school(school), m_fieldCap(fieldCap) {}
 
 OaOutcome OaCommands::handle(const OaPeer& peer, const QString& text, bool withStudent) const {
     OaOutcome outcome;
@@ -34,6 +34,7 @@ OaOutcome OaCommands::handle(const OaPeer& peer, const QString& text, bool withS
 void OaCommands::dispatch(OaPeer peer, const QString& text, bool withStudent,
                           OaOutcome& outcome) const {
     const OaMessage message = OaMessage::parse(text);
+    checkFieldCap(message);
     switch (message.command) {
     case OaCommand::AskSchoolCod:
         outcome.replies << ControlCommands::schoolNameReply(m_school);
@@ -97,4 +98,21 @@ void OaCommands::enterMode(OaPeer peer, const QString& body, bool withStudent,
                             OaLogLines::refused(peer, withStudent, reason)}
                   << OaLine{OaPane::Errors, OaColour::Red,
                             OaLogLines::refused(peer, withStudent, OaLogLines::forcedClose())};
+}
+
+void OaCommands::checkFieldCap(const OaMessage& message) const {
+    if (m_fieldCap <= 0)
+        return;
+    const QStringList fields = message.command == OaCommand::EnterMode
+                                   ? message.body.split(QLatin1Char(','))
+                                   : QStringList{message.body};
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i].size() > m_fieldCap)
+            throw ProtocolFailure{ProtocolFailure::FieldTooLong,
+                                  QStringLiteral("%1 第 %2 欄有 %3 字，超過上限 %4 字")
+                                      .arg(message.head.left(80))
+                                      .arg(i)
+                                      .arg(fields[i].size())
+                                      .arg(m_fieldCap)};
+    }
 }

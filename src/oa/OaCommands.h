@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class OaMessage;
 struct SchoolIdentity;
 struct WorkMode;
 
@@ -39,7 +40,9 @@ struct OaOutcome {
 // client and says what to answer, what to log and what follows. Knows nothing of sockets.
 class OaCommands {
 public:
-    OaCommands(const WorkMode& mode, const SchoolIdentity& school);
+    // `fieldCap`: the longest field accepted, in characters (0: no cap); the body is one field,
+    // or the fields of the client tag for "EnterMode".
+    OaCommands(const WorkMode& mode, const SchoolIdentity& school, int fieldCap = 0);
 
     // `withStudent`: the connection condition "只允許登入後連線" is on, so lines name the student.
     OaOutcome handle(const OaPeer& peer, const QString& text, bool withStudent) const;
@@ -52,7 +55,10 @@ public:
 private:
     void dispatch(OaPeer peer, const QString& text, bool withStudent, OaOutcome& outcome) const;
     void enterMode(OaPeer peer, const QString& body, bool withStudent, OaOutcome& outcome) const;
+    // Throws ProtocolFailure::FieldTooLong for a field past the cap.
+    void checkFieldCap(const OaMessage& message) const;
 
     const WorkMode& m_mode;
     const SchoolIdentity& m_school;
+    int m_fieldCap;
 };

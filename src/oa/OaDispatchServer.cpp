@@ -4,7 +4,10 @@
 #include "monitor/ListenFailure.h"
 #include "monitor/ProtocolFailure.h"
 #include "OaMessage.h"
+#include "monitor/StreamLimits.h"
+#include "monitor/transfer/TransferProtocol.h"
 #include "shell/AppContext.h"
+#include "store/LogRateLimiter.h"
 
 #include <QTcpSocket>
 
@@ -19,9 +22,14 @@ const QString kMessageErrorModule = QStringLiteral("OA_Wsk1_DataArrival_Err");
 } // namespace
 
 OaDispatchServer::OaDispatchServer(const AppContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_errorLog(context.settings.dataDir),
-      m_codec(std::make_unique<TextCodec>(context.settings.encoding)),
-      m_commands(context.mode, context.school), m_pcs(this),
+    : QObject(parent), m_context(context),
+      m_errorLog(context.settings,
+                 std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
+      m_cap(context.settings.maxPerAddress, context.settings.maxConnections,
+            ErrorLog(context.settings, std::make_shared<LogRateLimiter>(1)), kSocketErrorModule),
+      m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
+      m_rules(OaMessage::framingRules(m_codec)),
+      m_commands(context.mode, context.school, context.settings.fieldCap), m_pcs(this),
       m_listFile(context.settings.driveDir()) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
@@ -36,6 +44,8 @@ OaDispatchServer::OaDispatchServer(const AppContext& context, QObject* parent)
 }
 
 OaDispatchServer::~OaDispatchServer() {
+    m_errorLog.flushSuppressed(true);
+    m_cap.flushSuppressed(true);
     // Close the connections while the server is whole: closing must not call back into it.
     for (const Slot& slot : std::as_const(m_slots)) {
         if (slot.connection) {
@@ -131,6 +141,8 @@ void OaDispatchServer::log(const OaLine& line) {
 }
 
 void OaDispatchServer::tick() {
+    m_errorLog.flushSuppressed();
+    m_cap.flushSuppressed();
     const int count = connectedCount();
     if (count == 0)
         m_pcs.clear();
@@ -154,14 +166,22 @@ void OaDispatchServer::acceptPending() {
 }
 
 void OaDispatchServer::accept(QTcpSocket* socket) {
+    const QString ip = transfer::peerIp(socket->peerAddress());
+    int open = 0;
+    for (const Slot& slot : std::as_const(m_slots))
+        open += slot.connection && slot.connection->state() != ElementState::Closed ? 1 : 0;
+    if (!m_cap.admit(ip, static_cast<int>(m_byIp.value(ip).size()), open)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     const int index =
         SocketElements::nextIndex(static_cast<int>(m_slots.size()) - 1, [this](int i) {
             return m_slots[i].connection->state() == ElementState::Closed;
         });
     if (index == m_slots.size()) {
         auto* element =
-            new ControlConnection(index, m_context.settings.settleMs, m_context.settings.bufferCap,
-                                  OaMessage::keywords(), this);
+            new ControlConnection(index, m_rules, StreamLimits::of(m_context.settings), this);
         connect(element, &ControlConnection::messageReceived, this, &OaDispatchServer::onMessage);
         connect(element, &ControlConnection::peerClosed, this, &OaDispatchServer::leave);
         connect(element, &ControlConnection::socketFailed, this, &OaDispatchServer::onSocketFailed);
@@ -220,12 +240,14 @@ void OaDispatchServer::onMessage(ControlConnection* element, const QByteArray& b
 }
 
 void OaDispatchServer::onSocketFailed(ControlConnection* element, const QString& description) {
-    m_errorLog.write(kSocketErrorModule, description, QStringLiteral("0"), kNoRemark);
+    m_errorLog.writeFromPeer(element->peerIp(), kSocketErrorModule, description,
+                             QStringLiteral("0"), kNoRemark);
     leave(element);
 }
 
 void OaDispatchServer::fail(ControlConnection* element, const ProtocolFailure& failure) {
-    m_errorLog.write(kMessageErrorModule, failure.reason, QString::number(failure.code), kNoRemark);
+    m_errorLog.writeFromPeer(element->peerIp(), kMessageErrorModule, failure.reason,
+                             QString::number(failure.code), kNoRemark);
     const OaPeer peer = peerOf(element);
     log({OaPane::Errors, OaColour::Red,
          OaLogLines::refused(peer, m_linkCondition, OaLogLines::forcedClose())});

@@ -2,6 +2,8 @@
 
 #include "ConnectedListFile.h"
 #include "ConnectedPcModel.h"
+#include "monitor/ConnectionCap.h"
+#include "monitor/MessageRules.h"
 #include "monitor/SocketElements.h"
 #include "OaCommands.h"
 #include "OaLogLines.h"
@@ -30,8 +32,11 @@ struct ProtocolFailure;
 // on the office-test port, elements 1, 2, ... serve one client each and are reused once closed),
 // the tree of connected PCs, the connection condition and the one-second timer that counts the
 // connections and saves their list. Every event that the panes show is told with `logged`.
-// Messages are framed per connection like the control channel's (a message ends where the next
-// "[Command]" of this catalogue begins, or when the stream goes quiet) and handed to OaCommands.
+// Messages are framed per connection like the control channel's, by structure first and time
+// second (OaMessage::framingRules: a message ends where the next "[Command]" of this catalogue
+// begins, the tail once the stream is quiet unless it is cut short) and handed to OaCommands.
+// Connections are capped per address and in all; failures caused by a PC are logged at a
+// limited rate per address.
 // The student PC list reaches it as the office-test console it connects the listed PCs to.
 class OaDispatchServer : public QObject, public OfficeConsole {
     Q_OBJECT
@@ -119,7 +124,9 @@ private:
 
     const AppContext& m_context;
     ErrorLog m_errorLog;
-    std::unique_ptr<TextCodec> m_codec;
+    ConnectionCap m_cap;
+    std::shared_ptr<const TextCodec> m_codec;
+    MessageRules m_rules;
     OaCommands m_commands;
     ConnectedPcModel m_pcs;
     ConnectedListFile m_listFile;

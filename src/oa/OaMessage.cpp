@@ -1,6 +1,8 @@
 #include "OaMessage.h"
 
 #include "monitor/ProtocolFailure.h"
+#include "shell/WorkMode.h"
+#include "store/TextCodec.h"
 
 namespace {
 struct Entry {
@@ -35,6 +37,28 @@ OaCommand commandOf(const QString& head) {
                                     : commandNamed(QStringView(head).mid(1, head.size() - 2));
     return bracketed != OaCommand::Unknown ? bracketed : commandNamed(head);
 }
+// Whether the bytes start with "[" + a command of the catalogue + "] " (letter case ignored).
+bool opensWithKnownHead(const QByteArray& bytes) {
+    if (!bytes.startsWith('['))
+        return false;
+    for (const Entry& entry : kCatalogue) {
+        const qsizetype length = qstrlen(entry.keyword);
+        if (bytes.size() >= length + 3 && bytes[length + 1] == ']' && bytes[length + 2] == ' ' &&
+            qstrnicmp(bytes.constData() + 1, entry.keyword, length) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A mode cut before its end: a strict prefix of one of the two modes' names, the empty text
+// included.
+bool isCutMode(const QString& mode) {
+    for (const QString& name : {WorkMode::office(), WorkMode::typing()}) {
+        if (mode.size() < name.size() && name.startsWith(mode))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 const QList<QByteArray>& OaMessage::keywords() {
@@ -45,6 +69,38 @@ const QList<QByteArray>& OaMessage::keywords() {
         return all;
     }();
     return list;
+}
+
+MessageRules OaMessage::framingRules(std::shared_ptr<const TextCodec> codec) {
+    return MessageRules(keywords(), [codec = std::move(codec)](const QByteArray& tail) {
+        // Only a known head followed by a tail of a message's size is decoded: a connection that
+        // trickles other bytes costs no pass over its buffer at every quiet time.
+        return tail.size() <= kLongestWaitingTail && opensWithKnownHead(tail) &&
+               isCutShort(codec->decode(tail));
+    });
+}
+
+bool OaMessage::isCutShort(const QString& text) {
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return false;
+    const QString body = text.mid(blank + 1);
+    switch (commandOf(text.left(blank))) {
+    case OaCommand::Message:
+    case OaCommand::Host:
+        return !body.contains(QLatin1Char(':'));
+    case OaCommand::EnterMode: {
+        const qsizetype comma = body.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            return isCutMode(body);
+        return body.mid(comma + 1).count(QLatin1Char(',')) + 1 < kTagFields;
+    }
+    case OaCommand::GetTestDataSuccess:
+    case OaCommand::ComputerName:
+        return body.isEmpty();
+    default:
+        return false;
+    }
 }
 
 OaMessage OaMessage::parse(const QString& text) {

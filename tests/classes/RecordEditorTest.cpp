@@ -255,6 +255,7 @@ TEST_P(ClassesRecordEditor, OwnershipRefusesEditAndDeleteOfAnotherTeachersRow) {
     EXPECT_EQ(keysInTable(), (QStringList{"71", "72"}));
 
     // The teacher's own row can be edited.
+    dialogs.answers.clear();
     dialogs.clear();
     editor.select(1);
     editor.edit();

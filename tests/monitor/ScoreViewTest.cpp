@@ -302,6 +302,7 @@ TEST_F(TrainingScoreViewTest, ClearingWaitsForItsBackupOrTheTeachersWord) {
     view.chooseClass(QStringLiteral("一年一班"));
     const int before = count(QStringLiteral("SELECT * FROM Temp_Homescore"));
     dialogs.clear();
+    dialogs.answers.enqueue(false);
     EXPECT_FALSE(view.clearScores());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().title, QStringLiteral("資料庫備份"));

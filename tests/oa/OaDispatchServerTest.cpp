@@ -163,6 +163,7 @@ TEST_F(OaDispatchServerTest, TeacherCommandsReachTheChosenPc) {
     EXPECT_EQ(dialogs.last().title, QStringLiteral("對127.0.0.2 的私人訊息"));
     dialogs.inputs.enqueue(QString());
     commands.privateMessage(QStringLiteral("127.0.0.2"));
+    dialogs.inputs.enqueue(std::nullopt);
     commands.privateMessage(QStringLiteral("127.0.0.2")); // cancelled
     commands.queryComputerName(QStringLiteral("127.0.0.2"));
     QString before;

@@ -76,8 +76,9 @@ TEST(LogRotationTest, TheErrorLogKeepsFiveOldFilesUnderTheLimit) {
 TEST(LogRotationTest, ARecordLargerThanTheLimitIsNotSplit) {
     QTemporaryDir dir;
     const ErrorLog log(dir.path(), 4096);
-    const QString big(5000, QLatin1Char('x'));
-    log.write(QStringLiteral("m"), big, QStringLiteral("1"), QStringLiteral("無"));
+    // Fields are cut at a length of their own, so the record is made large by all four.
+    const QString big(1500, QLatin1Char('x'));
+    log.write(big, big, QStringLiteral("1"), big + big);
     EXPECT_FALSE(QFileInfo::exists(LogRotation::oldFile(log.path(), 1)));
     log.write(QStringLiteral("m"), QStringLiteral("r"), QStringLiteral("2"), QStringLiteral("無"));
     EXPECT_EQ(recordNumbers(LogRotation::oldFile(log.path(), 1)), QList<int>{1});
