@@ -3,9 +3,9 @@
 #include "monitor/ControlConnection.h"
 #include "monitor/ListenFailure.h"
 #include "monitor/ProtocolFailure.h"
-#include "OaMessage.h"
 #include "monitor/StreamLimits.h"
 #include "monitor/transfer/TransferProtocol.h"
+#include "OaMessage.h"
 #include "shell/AppContext.h"
 #include "store/LogRateLimiter.h"
 
@@ -23,8 +23,7 @@ const QString kMessageErrorModule = QStringLiteral("OA_Wsk1_DataArrival_Err");
 
 OaDispatchServer::OaDispatchServer(const AppContext& context, QObject* parent)
     : QObject(parent), m_context(context),
-      m_errorLog(context.settings,
-                 std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
+      m_errorLog(context.settings, std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
       m_cap(context.settings.maxPerAddress, context.settings.maxConnections,
             ErrorLog(context.settings, std::make_shared<LogRateLimiter>(1)), kSocketErrorModule),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),

@@ -252,6 +252,7 @@ TEST_F(OaDispatchWindowTest, ExitAsksFirst) {
     frame.show();
     sub->show();
     QPointer<QMdiSubWindow> guard(sub);
+    dialogs.answers.enqueue(false);
     child<QAction>(window, "mnu_Exit")->trigger();
     EXPECT_EQ(dialogs.last().text, QStringLiteral("確定離開 ZRB2003CAI試卷派送系統"));
     EXPECT_EQ(dialogs.last().title, QStringLiteral("系統訊息"));

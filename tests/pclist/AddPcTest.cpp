@@ -18,6 +18,7 @@ protected:
 
 TEST_F(AddPcTest, BothFieldsEmptyAsksWhetherToGiveUp) {
     AddPcEntry entry(dialogs);
+    dialogs.answers.enqueue(false);
     EXPECT_EQ(entry.confirm(QString(), QStringLiteral("  ")), AddPcEntry::Step::Stay);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("您尚未輸入任何資料，確定離開"));
@@ -74,6 +75,7 @@ TEST_F(AddPcTest, DialogAcceptsOnlyAStoredEntryAndRendersUncramped) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("新增學生電腦"));
     renderAndCheck(&dialog, QStringLiteral("frm_Keyin_Send_AddPC"));
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("Command1"));
+    dialogs.answers.enqueue(false);
     ok->click(); // both empty, and No to giving up
     EXPECT_TRUE(dialog.isVisible());
     dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("PC-32"));

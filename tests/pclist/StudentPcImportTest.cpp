@@ -42,6 +42,7 @@ protected:
 
 TEST_F(StudentPcImportTest, NoToTheQuestionLeavesTheConnectionsAlone) {
     StudentPcImport import(console, dialogs, dir.path());
+    dialogs.answers.enqueue(false);
     import.importList();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().kind, QStringLiteral("question"));
@@ -55,6 +56,7 @@ TEST_F(StudentPcImportTest, NoToTheQuestionLeavesTheConnectionsAlone) {
 TEST_F(StudentPcImportTest, NoFileChosenStopsAfterTheConnectionsWereDropped) {
     StudentPcImport import(console, dialogs, dir.path());
     dialogs.answers.enqueue(true);
+    dialogs.fileNames.enqueue(QString());
     import.importList();
     EXPECT_EQ(console.calls, QStringList{QStringLiteral("drop")});
     EXPECT_EQ(dialogs.last().kind, QStringLiteral("open"));
