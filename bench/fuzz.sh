@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The long fuzz run of every parser of a student PC's bytes: the control channel (framer,
-# message parser, commands, score filing) and the file socket (return framer and exchange), a
-# million seeded mutated inputs each, the two side by side, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer. A crash (a sanitizer report included) or a hang restarts the
-# driver after the input that caused it; crashing, hanging and promise-breaking inputs are saved.
+# message parser, commands, score filing), the file socket (return framer and exchange) and the
+# office-test dispatch console (framing rules and commands), a million seeded mutated inputs each,
+# side by side, built with AddressSanitizer and UndefinedBehaviorSanitizer. A crash (a sanitizer
+# report included) or a hang restarts the driver after the input that caused it; crashing,
+# hanging and promise-breaking inputs are saved.
 # Prints inputs, crashes, hangs, broken promises and peak memory per driver; exits 1 when any
 # were found, 2 when the run could not be made.
 #

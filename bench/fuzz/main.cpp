@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("run seed (1)"),
                                       QStringLiteral("N"), QStringLiteral("1"));
         const QCommandLineOption only(QStringLiteral("driver"),
-                                      QStringLiteral("one driver only (control, returns)"),
+                                      QStringLiteral("one driver only (control, returns, office)"),
                                       QStringLiteral("NAME"));
         const QCommandLineOption findings(QStringLiteral("findings"),
                                           QStringLiteral("folder for saved inputs"),
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         base.hangSeconds = parser.value(hang).toInt();
         drivers = parser.isSet(only)
                       ? QStringList{parser.value(only)}
-                      : QStringList{QStringLiteral("control"), QStringLiteral("returns")};
+                      : QStringList{QStringLiteral("control"), QStringLiteral("returns"),
+                                    QStringLiteral("office")};
     }
     // The campaigns run side by side, one child each; this process only looks after them.
     std::vector<std::unique_ptr<FuzzCampaign>> campaigns;

@@ -21,14 +21,27 @@ DemoClassroom::~DemoClassroom() {
 }
 
 bool DemoClassroom::start(const QString& simulator, quint16 controlPort, QString* error) {
+    return launch(simulator,
+                  {QStringLiteral("--demo"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                   QStringLiteral("--port"), QString::number(controlPort),
+                   QStringLiteral("--progress"), QStringLiteral("10")},
+                  error);
+}
+
+bool DemoClassroom::startOffice(const QString& simulator, quint16 oaPort, QString* error) {
+    return launch(simulator,
+                  {QStringLiteral("--oa"), QStringLiteral("--demo"), QStringLiteral("--host"),
+                   QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(oaPort),
+                   QStringLiteral("--progress"), QStringLiteral("10")},
+                  error);
+}
+
+bool DemoClassroom::launch(const QString& simulator, const QStringList& arguments, QString* error) {
     if (simulator.isEmpty()) {
         *error = QStringLiteral("找不到模擬教室程式 classroom-sim");
         return false;
     }
-    m_process.start(simulator, {QStringLiteral("--demo"), QStringLiteral("--host"),
-                                QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                                QString::number(controlPort), QStringLiteral("--progress"),
-                                QStringLiteral("10")});
+    m_process.start(simulator, arguments);
     if (!m_process.waitForStarted(10000)) {
         *error =
             QStringLiteral("無法啟動模擬教室程式 %1：%2").arg(simulator, m_process.errorString());

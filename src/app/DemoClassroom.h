@@ -4,8 +4,8 @@
 #include <QProcess>
 
 // The simulated classroom of the demo: the classroom simulator playing 30 student PCs at human
-// pace against the console on 127.0.0.1. Its output goes to the console's; it ends when this
-// object goes, or when the console process ends in any way.
+// pace against the console on 127.0.0.1 (typing clients, or office-test clients). Its output goes
+// to the console's; it ends when this object goes, or when the console process ends in any way.
 class DemoClassroom : public QObject {
     Q_OBJECT
 public:
@@ -14,11 +14,15 @@ public:
 
     // Starts `simulator` against the control port; false with `error` when it cannot start.
     bool start(const QString& simulator, quint16 controlPort, QString* error);
+    // Starts `simulator` as 30 office-test PCs against the dispatch console's port.
+    bool startOffice(const QString& simulator, quint16 oaPort, QString* error);
     qint64 processId() const { return m_process.processId(); }
 
 signals:
     void finished(int exitCode);
 
 private:
+    bool launch(const QString& simulator, const QStringList& arguments, QString* error);
+
     QProcess m_process;
 };

@@ -20,13 +20,15 @@ quint16 anyFreePort() {
     return probe.listen(QHostAddress(QHostAddress::LocalHost), 0) ? probe.serverPort() : 0;
 }
 
-// The port the settings give for `key`, or `preferred`; another free one when it is taken.
-quint16 freePort(const QSettings& ini, const QString& key, quint16 preferred, quint16 other) {
+// The port the settings give for `key`, or `preferred`; another free one when it is taken or
+// is one of the `others`.
+quint16 freePort(const QSettings& ini, const QString& key, quint16 preferred,
+                 const QList<quint16>& others) {
     const quint16 configured = static_cast<quint16>(ini.value(key, preferred).toUInt());
-    if (configured != other && isFree(configured))
+    if (!others.contains(configured) && isFree(configured))
         return configured;
     quint16 port = anyFreePort();
-    while (port == other)
+    while (others.contains(port))
         port = anyFreePort();
     return port;
 }
@@ -46,12 +48,14 @@ bool DemoMode::prepare(const QString& folder, QString* error) {
     }
     QSettings ini(QDir(folder).filePath(QString::fromLatin1(Settings::kFileName)),
                   QSettings::IniFormat);
-    const quint16 control = freePort(ini, QStringLiteral("ports/control"), kControlPort, 0);
-    const quint16 files = freePort(ini, QStringLiteral("ports/files"), kFilesPort, control);
+    const quint16 control = freePort(ini, QStringLiteral("ports/control"), kControlPort, {0});
+    const quint16 files = freePort(ini, QStringLiteral("ports/files"), kFilesPort, {0, control});
+    const quint16 office = freePort(ini, QStringLiteral("ports/oa"), kOaPort, {0, control, files});
     ini.setValue(QStringLiteral("ports/control"), control);
     ini.setValue(QStringLiteral("ports/files"), files);
+    ini.setValue(QStringLiteral("ports/oa"), office);
     ini.sync();
-    if (ini.status() != QSettings::NoError || control == 0 || files == 0) {
+    if (ini.status() != QSettings::NoError || control == 0 || files == 0 || office == 0) {
         *error = QStringLiteral("無法寫入示範設定檔 %1").arg(ini.fileName());
         return false;
     }

@@ -5,6 +5,7 @@
 #include "monitor/MonitorWindows.h"
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
+#include "oa/OaDispatchWindows.h"
 #include "review/ImportSubcommand.h"
 #include "review/ReviewWindows.h"
 #include "shell/AppContext.h"
@@ -151,13 +152,16 @@ int main(int argc, char** argv) {
     AppContext context;
     WindowRegistry registry;
     // The demo's classroom is on loopback addresses only.
-    registerMonitorWindows(registry, context, *dialogs,
-                           command.demo ? QHostAddress(QHostAddress::LocalHost)
-                                        : QHostAddress(QHostAddress::Any));
+    const QHostAddress listenAddress =
+        command.demo ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
+    registerMonitorWindows(registry, context, *dialogs, listenAddress);
     registerClassesWindows(registry, context, *dialogs);
     registerTestfilesWindows(registry, context, *dialogs);
     registerOaCompositionWindows(registry, context, *dialogs);
     registerReviewWindows(registry, context, *dialogs);
+    // Opened by `--open oa-dispatch` (or the office-test demo), the console listens at once.
+    registerOaDispatchWindows(registry, context, *dialogs, listenAddress,
+                              command.openName == QLatin1String("oa-dispatch"));
     if (!command.openName.isEmpty()) {
         if (const auto error = CommandLine::checkOpenName(command.openName, registry.names())) {
             print(stderr, *error);
@@ -188,18 +192,26 @@ int main(int argc, char** argv) {
     }
     DemoClassroom classroom;
     if (command.demo) {
-        QObject::connect(&window, &MainWindow::initialised, &classroom, [&classroom, &context] {
-            QString error;
-            if (classroom.start(DemoMode::simulatorPath(QCoreApplication::applicationDirPath()),
-                                context.settings.controlPort, &error))
-                print(stderr,
-                      QStringLiteral("示範教室已啟動（classroom-sim，PID %1）：30 台電腦連線至 "
-                                     "127.0.0.1:%2\n")
-                          .arg(classroom.processId())
-                          .arg(context.settings.controlPort));
-            else
-                print(stderr, error + QLatin1Char('\n'));
-        });
+        QObject::connect(
+            &window, &MainWindow::initialised, &classroom,
+            [&classroom, &context, office = command.officeDemo] {
+                const QString simulator =
+                    DemoMode::simulatorPath(QCoreApplication::applicationDirPath());
+                const quint16 port =
+                    office ? context.settings.oaPort : context.settings.controlPort;
+                QString error;
+                const bool started = office ? classroom.startOffice(simulator, port, &error)
+                                            : classroom.start(simulator, port, &error);
+                if (started)
+                    print(stderr, QStringLiteral("示範教室已啟動（classroom-sim，PID "
+                                                 "%1）：30 台%2電腦連線至 "
+                                                 "127.0.0.1:%3\n")
+                                      .arg(classroom.processId())
+                                      .arg(office ? QStringLiteral(" OA 測驗") : QString())
+                                      .arg(port));
+                else
+                    print(stderr, error + QLatin1Char('\n'));
+            });
         QObject::connect(&classroom, &DemoClassroom::finished, &classroom, [] {
             print(stderr, QStringLiteral("示範教室已下課：收到的成績留在示範資料夾中，"
                                          "監控視窗可繼續操作。\n"));

@@ -60,6 +60,9 @@ CommandBar::CommandBar(TeacherCommands& commands, const QString& name, QWidget* 
     m_pause = connections->menu()->actions().constFirst();
     m_pause->setText(commands.pauseCaption());
     connect(&commands, &TeacherCommands::pauseCaptionChanged, m_pause, &QAction::setText);
+    QAction* addPc = connections->menu()->addAction(QStringLiteral("新增學生電腦"));
+    addPc->setObjectName(QStringLiteral("mnu_AddPC"));
+    connect(addPc, &QAction::triggered, this, &CommandBar::addPcChosen);
 
     addCommandEntries(addMenuButton(QStringLiteral("狀態清單"), QStringLiteral("btnStatusLists")),
                       Menu::StatusLists);

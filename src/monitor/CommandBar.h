@@ -11,7 +11,8 @@ class QToolButton;
 
 // The command bar of one monitoring view: 1 help, 2 input-method sync, 3 select all / clear,
 // then the button menus (Zhuyin, deduction standard, dispatch, connections, status lists,
-// refresh rate). Everything but the dispatch and the refresh rate goes to the teacher commands.
+// refresh rate). Everything but the dispatch, adding a PC and the refresh rate goes to the teacher
+// commands.
 class CommandBar : public QToolBar {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ signals:
     // One of "派送測驗試卷", "派送自建題庫", "派送成績總表", "派送一般檔案".
     void dispatchChosen(const QString& caption);
     void refreshRateChosen(const RefreshRate& rate);
+    // The connection menu's "新增學生電腦".
+    void addPcChosen();
     void exportChosen(ExportFormat format);
 
 private:

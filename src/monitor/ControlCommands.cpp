@@ -31,10 +31,13 @@ CommandOutcome ControlCommands::handle(const QString& ip, const QString& text) {
 }
 
 QString ControlCommands::schoolNameReply() const {
-    if (m_context.school.name.isEmpty() || m_context.school.code.isEmpty())
+    return schoolNameReply(m_context.school);
+}
+
+QString ControlCommands::schoolNameReply(const SchoolIdentity& school) {
+    if (school.name.isEmpty() || school.code.isEmpty())
         return QStringLiteral("[SchoolName] Nothing,Nothing");
-    return QStringLiteral("[SchoolName] ") + m_context.school.name + QLatin1Char(',') +
-           m_context.school.code;
+    return QStringLiteral("[SchoolName] ") + school.name + QLatin1Char(',') + school.code;
 }
 
 void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOutcome& outcome) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppContext;
+struct SchoolIdentity;
 class ClassListCache;
 class StudentPcTable;
 class StudentRegister;
@@ -34,7 +35,9 @@ public:
     CommandOutcome handle(const QString& ip, const QString& text);
 
     // "[SchoolName] " + name + "," + code, or "[SchoolName] Nothing,Nothing" when one is empty.
+    // The office-test console answers the same way.
     QString schoolNameReply() const;
+    static QString schoolNameReply(const SchoolIdentity& school);
 
 private:
     void dispatch(const QString& ip, const QString& text, CommandOutcome& outcome);

@@ -8,22 +8,11 @@
 #include "store/LogRateLimiter.h"
 #include "ui/Dialogs.h"
 
-#include <sys/resource.h>
-
 namespace {
 constexpr int kBacklog = 1024;
 constexpr int kHousekeepingMs = 1000;
 const QString kConnectionMode = QStringLiteral("[ConnectionMode] Survora");
 const QString kNoRemark = QStringLiteral("無");
-
-// A classroom of PCs needs more sockets than a desktop session's default limit of open files.
-void raiseOpenFileLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 
 ConnectionCap capOf(const Settings& settings, const QString& module) {
     return ConnectionCap(settings.maxPerAddress, settings.maxConnections,
@@ -68,7 +57,7 @@ ControlServer::~ControlServer() {
 }
 
 bool ControlServer::start() {
-    raiseOpenFileLimit();
+    SocketElements::raiseOpenFileLimit();
     m_started = true;
     try {
         m_pcs.clear();

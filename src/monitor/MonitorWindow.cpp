@@ -8,6 +8,7 @@
 #include "monitor/transfer/DispatchCommand.h"
 #include "monitor/transfer/QtDispatchFileChooser.h"
 #include "monitor/transfer/SendProcessPresenter.h"
+#include "pclist/AddPcDialog.h"
 #include "RefreshPacer.h"
 #include "ServerConnections.h"
 #include "shell/AppContext.h"
@@ -134,6 +135,7 @@ void MonitorWindow::connectViews() {
                 m_dispatch->run(*kind);
         });
         connect(bar, &CommandBar::refreshRateChosen, this, &MonitorWindow::setRefreshRate);
+        connect(bar, &CommandBar::addPcChosen, this, &MonitorWindow::addPc);
     }
     connect(m_testView, &TestView::studentTableChanged, this, &MonitorWindow::refreshPcGrid);
     connect(m_trainingView, &TrainingView::studentTableChanged, this,
@@ -210,6 +212,13 @@ void MonitorWindow::showCounters(const StatusCounters& counters) {
     m_connected->setText(counters.connectedText());
     m_handedIn->setText(counters.handedInText());
     m_missing->setText(counters.missingText(m_context.mode.testMode));
+}
+
+void MonitorWindow::addPc() {
+    AddPcDialog dialog(m_dialogs, this);
+    dialog.exec();
+    if (!dialog.abandoned())
+        refreshPcGrid();
 }
 
 void MonitorWindow::openCollectionFiles() {

@@ -69,6 +69,8 @@ private:
     void showCounters(const StatusCounters& counters);
     void noteChange();
     void openCollectionFiles();
+    // "新增學生電腦": the add-PC dialog, then the grid shows the new row.
+    void addPc();
 
     AppContext& m_context;
     Dialogs& m_dialogs;

@@ -3,6 +3,8 @@
 #include <QAbstractSocket>
 #include <QNetworkInterface>
 
+#include <sys/resource.h>
+
 namespace SocketElements {
 
 int nextIndex(int highest, const std::function<bool(int index)>& isClosed) {
@@ -19,6 +21,14 @@ QString localIpv4() {
             return address.toString();
     }
     return QHostAddress(QHostAddress::LocalHost).toString();
+}
+
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 } // namespace SocketElements

@@ -16,9 +16,11 @@ namespace SocketElements {
 // Index for a new connection: the first closed element among 1..highest, else highest + 1.
 int nextIndex(int highest, const std::function<bool(int index)>& isClosed);
 
-// The peer's address as the student PC table keys it: dotted IPv4 also when the listener
-
 // The console's address for the status bar: the first non-loopback IPv4 address, else the
 // loopback address.
 QString localIpv4();
+
+// A classroom of PCs needs more sockets than a desktop session's default limit of open files:
+// lifts the limit as far as the hard limit allows.
+void raiseOpenFileLimit();
 } // namespace SocketElements

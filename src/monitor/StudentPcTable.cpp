@@ -64,6 +64,12 @@ bool StudentPcTable::registerPc(const QString& ip, const QStringList& fields) {
                      values) > 0;
 }
 
+void StudentPcTable::addByHand(const QString& hostName, const QString& ip) {
+    Sql::exec(QStringLiteral("INSERT INTO Survora (Selected, StuName, ClassNum, LocalHostName, "
+                             "IP_ADD, IsLinking) VALUES (0, ?, 0, ?, ?, 0)"),
+              {kBlankName, hostName, ip});
+}
+
 bool StudentPcTable::disconnect(const QString& ip, bool testMode) {
     RelaxedSync relaxed;
     int changed = 0;

@@ -20,6 +20,8 @@ public:
     // Registers or refreshes the PC from the fields of ClientSystemSet: 0 LocalHostName,
     // 1 DisableZY, 2 SubtractScore, 3 NowModule, 4 StuName or "尚未登入", 5 ClassNum.
     bool registerPc(const QString& ip, const QStringList& fields);
+    // A PC entered by the teacher: its name and address, not connected, nobody logged in.
+    void addByHand(const QString& hostName, const QString& ip);
     // The PC's connection ended: it leaves the list unless it handed in (or, in test mode,
     // finished the test); then it stays, unlinked. Rows of other PCs are not touched.
     bool disconnect(const QString& ip, bool testMode);

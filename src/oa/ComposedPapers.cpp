@@ -5,6 +5,13 @@
 
 namespace {
 const QString kSeparator = QStringLiteral(",");
+const QString kFields = QStringLiteral("Caption, FileNum, FileNo, Score, AP, AddDate");
+
+ComposedPapers::Paper paperOf(const QVariantList& row) {
+    return {row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(),
+            row.value(3).toString(),   row.value(4).toString(), row.value(5).toString(),
+            row.value(6).toString()};
+}
 } // namespace
 
 bool ComposedPapers::tableExists() {
@@ -28,16 +35,12 @@ void ComposedPapers::add(const QString& caption, const QString& kind, const QStr
 }
 
 QList<ComposedPapers::Paper> ComposedPapers::all() {
-    const SqlRows rows = Sql::rows(
-        QStringLiteral("SELECT rowid, Caption, FileNum, FileNo, Score, AP, AddDate FROM OAGRP "
-                       "ORDER BY AP, rowid"));
+    const SqlRows rows =
+        Sql::rows(QStringLiteral("SELECT rowid, %1 FROM OAGRP ORDER BY AP, rowid").arg(kFields));
     QList<Paper> papers;
     papers.reserve(rows.size());
-    for (const QVariantList& row : rows) {
-        papers.append({row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(),
-                       row.value(3).toString(), row.value(4).toString(), row.value(5).toString(),
-                       row.value(6).toString()});
-    }
+    for (const QVariantList& row : rows)
+        papers.append(paperOf(row));
     return papers;
 }
 
@@ -52,6 +55,38 @@ void ComposedPapers::remove(qint64 rowId) {
 
 void ComposedPapers::clearSelection() {
     Sql::exec(QStringLiteral("UPDATE OAGRP SET Selected = 0 WHERE Selected <> 0"));
+}
+
+SqlRows ComposedPapers::ofKind(const QString& kind, const QString& orderBy, bool descending) {
+    // The order is a column name, never a value: only the grid's own columns get into the text.
+    static const QStringList columns = {QStringLiteral("Selected"), QStringLiteral("Caption"),
+                                        QStringLiteral("FileNum"),  QStringLiteral("FileNo"),
+                                        QStringLiteral("Score"),    QStringLiteral("AP"),
+                                        QStringLiteral("AddDate")};
+    QString order = QStringLiteral("rowid");
+    for (const QString& column : columns) {
+        if (column.compare(orderBy, Qt::CaseInsensitive) == 0)
+            order = column + (descending ? QStringLiteral(" DESC") : QString()) +
+                    QStringLiteral(", rowid");
+    }
+    return Sql::rows(
+        QStringLiteral("SELECT rowid, Selected, %1 FROM OAGRP WHERE AP = ? ORDER BY %2")
+            .arg(kFields, order),
+        {kind});
+}
+
+void ComposedPapers::setSelected(qint64 rowId, bool selected) {
+    Sql::exec(QStringLiteral("UPDATE OAGRP SET Selected = ? WHERE rowid = ?"),
+              {selected ? 1 : 0, rowId});
+}
+
+QList<ComposedPapers::Paper> ComposedPapers::selected() {
+    QList<Paper> papers;
+    for (const QVariantList& row :
+         Sql::rows(QStringLiteral("SELECT rowid, %1 FROM OAGRP WHERE Selected <> 0 ORDER BY rowid")
+                       .arg(kFields)))
+        papers.append(paperOf(row));
+    return papers;
 }
 
 QStringList ComposedPapers::items(const QString& list) {

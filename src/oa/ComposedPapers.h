@@ -1,8 +1,11 @@
 #pragma once
 
+#include "store/SqlRows.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The composed papers (table OAGRP), one row per paper. `FileNum`, `FileNo` and `Score` are
 // parallel comma lists, one item per question, in paper order. Every statement throws SqlError
@@ -34,6 +37,16 @@ public:
     static void remove(qint64 rowId);
     // No paper stays marked for the next dispatch.
     static void clearSelection();
+
+    // The dispatch console's grid: the papers of one kind with their mark for dispatch, columns
+    // rowid, Selected, Caption, FileNum, FileNo, Score, AP, AddDate. `orderBy` is one of those
+    // columns (anything else keeps the order of composition), ascending unless `descending`.
+    static SqlRows ofKind(const QString& kind, const QString& orderBy = QString(),
+                          bool descending = false);
+    // Marks one paper for dispatch, or takes the mark away.
+    static void setSelected(qint64 rowId, bool selected);
+    // The papers marked for dispatch, in the order of composition.
+    static QList<Paper> selected();
 
     // The items of a comma list; none for an empty text.
     static QStringList items(const QString& list);

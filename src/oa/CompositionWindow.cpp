@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kDispatchWindow = QStringLiteral("oa-send");
+const QString kDispatchWindow = QStringLiteral("oa-dispatch");
 
 QLabel* stepLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

@@ -31,7 +31,30 @@ const QCommandLineOption
     kDemo(QStringLiteral("demo"),
           QStringLiteral("示範模式：在資料夾下的 demo 子資料夾（首次使用時建立）"
                          "開啟網路監控視窗，並以模擬教室的 30 台電腦"
-                         "（127.0.0.2 起）登入、回報進度與繳交成績。"));
+                         "（127.0.0.2 起）登入、回報進度與繳交成績。"
+                         "寫成 --demo oa 則開啟 ZRB2003CAI 試卷派送系統，"
+                         "由 30 台模擬的 OA 測驗電腦連線、接收並確認派送的試卷。"));
+
+const QString kOfficeDemo = QStringLiteral("oa");
+
+// `--demo oa` and `--demo=oa` name the office-test demo; the word is taken out of the program's
+// arguments (and `--demo=oa` becomes `--demo`) so the option itself stays a switch. True when it
+// was there.
+bool takeOfficeDemo(QStringList* arguments) {
+    for (qsizetype i = 1; i < arguments->size(); ++i) {
+        const QString& argument = arguments->at(i);
+        if (argument == QStringLiteral("--demo=") + kOfficeDemo) {
+            (*arguments)[i] = QStringLiteral("--demo");
+            return true;
+        }
+        if (argument == QLatin1String("--demo") && i + 1 < arguments->size() &&
+            arguments->at(i + 1) == kOfficeDemo) {
+            arguments->removeAt(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
 
 const QList<QCommandLineOption>& options() {
     static const QList<QCommandLineOption> all{kHelp, kVersion, kDataDir, kInitDb, kOpen, kDemo};
@@ -109,7 +132,9 @@ qsizetype subcommandIndex(const QStringList& arguments) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--"))
             return -1;
-        if (withValue.contains(argument) || kQtOption.match(argument).hasMatch()) {
+        const bool officeDemo = argument == QLatin1String("--demo") && i + 1 < arguments.size() &&
+                                arguments.at(i + 1) == kOfficeDemo;
+        if (officeDemo || withValue.contains(argument) || kQtOption.match(argument).hasMatch()) {
             ++i;
             continue;
         }
@@ -153,7 +178,8 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
     parser.addOptions(options());
 
     const qsizetype nameIndex = subcommandIndex(arguments);
-    const QStringList programArguments = nameIndex < 0 ? arguments : arguments.mid(0, nameIndex);
+    QStringList programArguments = nameIndex < 0 ? arguments : arguments.mid(0, nameIndex);
+    const bool officeDemo = takeOfficeDemo(&programArguments);
     if (!parser.parse(programArguments))
         return usageError(parseErrorText(parser));
     if (parser.isSet(kHelp)) {
@@ -207,8 +233,9 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
     result.openName = parser.value(kOpen).trimmed();
     if (parser.isSet(kDemo)) {
         result.demo = true;
+        result.officeDemo = officeDemo;
         result.dataDir = QDir(result.dataDir).filePath(QStringLiteral("demo"));
-        result.openName = QStringLiteral("monitor");
+        result.openName = officeDemo ? QStringLiteral("oa-dispatch") : QStringLiteral("monitor");
     }
     return result;
 }

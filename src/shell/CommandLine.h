@@ -28,6 +28,8 @@ public:
         QString openName;
         // --demo: the monitoring window over a simulated classroom, in DIR/demo.
         bool demo = false;
+        // --demo oa: the office-test dispatch console over simulated office-test PCs instead.
+        bool officeDemo = false;
         QString subcommand;
         QStringList subcommandArguments;
     };

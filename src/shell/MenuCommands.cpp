@@ -29,7 +29,7 @@ void MenuCommands::typingMonitor() {
 
 void MenuCommands::oaDispatch() {
     m_context.mode.workMode = kOffice;
-    open(QStringLiteral("oa-send"));
+    open(QStringLiteral("oa-dispatch"));
 }
 
 void MenuCommands::oaComposition() {
@@ -77,6 +77,8 @@ const QList<MenuCommands::OpenableWindow>& MenuCommands::openableWindows() {
         {QStringLiteral("sessions"), QStringLiteral("場次資料")},
         {QStringLiteral("oa-compose"), QStringLiteral("組題系統（電腦軟體應用試卷）")},
         {QStringLiteral("oa-papers"), QStringLiteral("組題資料庫（維護已組的試卷）")},
+        {QStringLiteral("oa-dispatch"),
+         QStringLiteral("ZRB2003CAI試卷派送系統（並立即啟動網路監控）")},
         {QStringLiteral("review"), QStringLiteral("成績覆核（中文測驗成績，所有場次）")},
     };
     return windows;
@@ -117,6 +119,10 @@ bool MenuCommands::openByName(const QString& name) {
     }
     if (name == QLatin1String("oa-compose")) {
         oaComposition();
+        return true;
+    }
+    if (name == QLatin1String("oa-dispatch")) {
+        oaDispatch();
         return true;
     }
     for (const OpenableWindow& window : openableWindows()) {

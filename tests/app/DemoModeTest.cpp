@@ -61,6 +61,34 @@ TEST(DemoCommandLine, DemoUsesItsOwnFolderAndOpensTheMonitor) {
     }
 }
 
+TEST(DemoCommandLine, DemoOaOpensTheDispatchConsole) {
+    for (const QStringList& demo : {QStringList{QStringLiteral("--demo"), QStringLiteral("oa")},
+                                    QStringList{QStringLiteral("--demo=oa")}}) {
+        SCOPED_TRACE(demo.join(u' ').toStdString());
+        const CommandLine::Result result = CommandLine::parse(
+            QStringList{QStringLiteral("score-monitor")} + demo +
+                QStringList{QStringLiteral("--data-dir"), QStringLiteral("/tmp/school")},
+            QString());
+        EXPECT_EQ(result.action, CommandLine::Action::Run) << result.error.toStdString();
+        EXPECT_TRUE(result.demo);
+        EXPECT_TRUE(result.officeDemo);
+        EXPECT_EQ(result.dataDir, QStringLiteral("/tmp/school/demo"));
+        EXPECT_EQ(result.openName, QStringLiteral("oa-dispatch"));
+    }
+    EXPECT_FALSE(
+        CommandLine::parse({QStringLiteral("score-monitor"), QStringLiteral("--demo")}, QString())
+            .officeDemo);
+    const CommandLine::Result refused = CommandLine::parse(
+        {QStringLiteral("score-monitor"), QStringLiteral("--demo"), QStringLiteral("oa"),
+         QStringLiteral("--open"), QStringLiteral("classes")},
+        QString());
+    EXPECT_EQ(refused.action, CommandLine::Action::Exit);
+    const CommandLine::Result unknown = CommandLine::parse(
+        {QStringLiteral("score-monitor"), QStringLiteral("--demo"), QStringLiteral("typing")},
+        QString());
+    EXPECT_EQ(unknown.action, CommandLine::Action::Exit);
+}
+
 TEST(DemoMode, PreparesADatabaseAndKeepsFreePorts) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("demo"));
@@ -74,6 +102,10 @@ TEST(DemoMode, PreparesADatabaseAndKeepsFreePorts) {
     Database::close();
     EXPECT_EQ(portIn(folder, "ports/control"), control);
     EXPECT_EQ(portIn(folder, "ports/files"), files);
+    const quint16 office = portIn(folder, "ports/oa");
+    EXPECT_GT(office, 1024);
+    EXPECT_NE(office, control);
+    EXPECT_NE(office, files);
     // A second run keeps the database.
     ASSERT_TRUE(DemoMode::prepare(folder, &error));
 }
@@ -196,6 +228,57 @@ TEST(DemoMode, TheProgramRunsAClassroomThatEndsWithIt) {
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("demo-check"));
+
+    console.terminate();
+    EXPECT_TRUE(console.waitForFinished(15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !QFile::exists(QStringLiteral("/proc/%1/cmdline").arg(simulator)) ||
+                   QFile(QStringLiteral("/proc/%1/cmdline").arg(simulator)).size() == 0;
+        },
+        15000));
+}
+
+// The office-test demo: the simulated PCs connect to the dispatch console, which lists them in
+// StuIP.txt every ten seconds; they end with the console.
+TEST(DemoMode, TheOfficeDemoConnectsItsPcsToTheDispatchConsole) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("demo"));
+    writePorts(folder, freePort(), freePort());
+    {
+        QSettings ini(QDir(folder).filePath(QStringLiteral("score-monitor.ini")),
+                      QSettings::IniFormat);
+        ini.setValue(QStringLiteral("ports/oa"), freePort());
+    }
+    QProcess console;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    console.setProcessEnvironment(env);
+    console.start(
+        QStringLiteral(SCORE_MONITOR_BIN),
+        {QStringLiteral("--demo"), QStringLiteral("oa"), QStringLiteral("--data-dir"), dir.path()});
+    ASSERT_TRUE(console.waitForStarted(10000));
+    QString err;
+    qint64 simulator = 0;
+    const QRegularExpression started(QStringLiteral("classroom-sim，PID (\\d+)"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            err += QString::fromUtf8(console.readAllStandardError());
+            const QRegularExpressionMatch match = started.match(err);
+            simulator = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+            return simulator != 0;
+        },
+        30000))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("OA 測驗電腦")));
+
+    const QString list = QDir(folder).filePath(QStringLiteral("StuIP.txt"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(list);
+            return file.open(QIODevice::ReadOnly) && file.readAll().count("127.0.0.") >= 5;
+        },
+        60000));
 
     console.terminate();
     EXPECT_TRUE(console.waitForFinished(15000));

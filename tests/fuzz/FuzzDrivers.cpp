@@ -8,6 +8,8 @@
 #include "monitor/transfer/ReturnExchange.h"
 #include "monitor/transfer/ReturnLink.h"
 #include "monitor/transfer/TransferProtocol.h"
+#include "oa/OaCommands.h"
+#include "oa/OaMessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +53,7 @@ public:
 FuzzDrivers::FuzzDrivers(FuzzWorld& world) : m_world(world) {}
 
 QList<FuzzDriver> FuzzDrivers::all() const {
-    return {control(), returns()};
+    return {control(), returns(), office()};
 }
 
 FuzzDriver FuzzDrivers::messageStream(QString name, MessageRules rules, qint64 bufferCap,
@@ -238,4 +240,46 @@ FuzzDriver FuzzDrivers::returns() const {
         return broken;
     };
     return driver;
+}
+
+FuzzDriver FuzzDrivers::office() const {
+    FuzzWorld& world = m_world;
+    const TextCodec& codec = *world.codec;
+    auto commands = std::make_shared<OaCommands>(world.context.mode, world.context.school,
+                                                 world.context.settings.fieldCap);
+    const auto prepare = [&world](quint8 variant) {
+        world.context.mode.workMode = variant % 2 == 0 ? WorkMode::office() : WorkMode::typing();
+    };
+    const auto handle = [&world, commands](const QByteArray& message) {
+        const OaOutcome outcome = commands->handle(
+            {kPeer, QStringLiteral("PC-7,A1,陳小明,資訊一甲")}, world.codec->decode(message), true);
+        return !outcome.failure && !outcome.closeConnection && !outcome.left;
+    };
+    const QList<QByteArray> session = encoded(
+        codec, {QStringLiteral("[EnterMode] OA_CAI,PC-7,A123456789,陳小明,資訊一甲"),
+                QStringLiteral("[AskSchoolCod] "), QStringLiteral("[ComputerName] PC-7"),
+                QStringLiteral("[GetTestDataSuccess] W0001"), QStringLiteral("[ConnectionMe] "),
+                QStringLiteral("[Message] 老師，我的電腦當機了:16"),
+                QStringLiteral("[HOST] 127.0.0.1:690"), QStringLiteral("[QUIT] ")});
+    const QList<QByteArray> seeds{
+        FuzzSchedule::input(0, session), FuzzSchedule::input(0, {session.join()}),
+        FuzzSchedule::input(1, encoded(codec, {QStringLiteral("[EnterMode] OA_Keyin,PC-8,A2,"
+                                                              "王小明,資訊一甲")}))};
+    QList<QByteArray> dictionary;
+    for (const QByteArray& keyword : OaMessage::keywords())
+        dictionary << "[" + keyword + "] "
+                   << "[" + keyword;
+    dictionary << ","
+               << ":"
+               << " "
+               << "["
+               << "]"
+               << "OA_CAI"
+               << "OA_Keyin"
+               << "QUIT "
+               << "\xA5\x5B"
+               << "\r\n"
+               << FuzzSchedule::kQuiet << FuzzSchedule::kGraceOver;
+    return messageStream(QStringLiteral("office"), OaMessage::framingRules(world.codec),
+                         world.context.settings.bufferCap, prepare, handle, seeds, dictionary);
 }

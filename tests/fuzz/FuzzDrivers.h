@@ -9,9 +9,8 @@
 class FuzzWorld;
 
 // The fuzz drivers of every parser that reads a student PC's bytes: the control channel (framer,
-// message parser, commands, score filing) and the file socket (return framer and exchange). The
-// office-test dispatch console's parser joins through messageStream(), with its keyword list and
-// completeness rules and its command handler.
+// message parser, commands, score filing), the file socket (return framer and exchange) and the
+// office-test dispatch console (its framing rules and command handler, through messageStream()).
 class FuzzDrivers {
 public:
     // `world` outlives the drivers.
@@ -20,6 +19,7 @@ public:
     QList<FuzzDriver> all() const;
     FuzzDriver control() const;
     FuzzDriver returns() const;
+    FuzzDriver office() const;
 
     // A protocol of messages cut as a ControlConnection cuts them: framed by `rules`, the buffer
     // capped at `bufferCap`, a tail that waits let wait unless the grace is over, the tail taken

@@ -5,10 +5,15 @@
 #include "store/Database.h"
 #include "store/Sql.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class MonitorWindowTest : public MonitorWindowFixture {
@@ -178,6 +183,31 @@ TEST_F(MonitorWindowTest, TeacherCommandsReachTheStudents) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE Selected <> 0")), 1);
     bar("tbrTest")->menuEntry(QStringLiteral("3"))->trigger();
     EXPECT_TRUE(pc.waitFor(QStringLiteral("[SubtractScoreSet] 3")));
+}
+
+// The connection menu's "新增學生電腦" opens the add-PC dialog; the PC entered there is a row
+// of the student PC grid.
+TEST_F(MonitorWindowTest, ConnectionMenuAddsAPcEnteredByHand) {
+    openWindow();
+    QAction* addPc = bar("tbrTest")->menuEntry(QStringLiteral("新增學生電腦"));
+    ASSERT_NE(addPc, nullptr);
+    bool filled = false;
+    QTimer::singleShot(0, [&filled] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("frm_Keyin_Send_AddPC"))
+            return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("PC-31"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Text2"))
+            ->setText(QStringLiteral("127.0.0.31"));
+        dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        filled = true;
+    });
+    addPc->trigger();
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(waitForRows("TDBGrid1", 1));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LocalHostName FROM Survora WHERE IP_ADD = ?"),
+                     {QStringLiteral("127.0.0.31")}),
+              QStringLiteral("PC-31"));
 }
 
 // A long session: 2000 collected scores on show while a hall of 1000 PCs reports round after

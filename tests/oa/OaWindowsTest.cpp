@@ -153,11 +153,12 @@ TEST_F(OaWindowsTest, CompositionMenusLeadToTheirWindows) {
     // While the dispatch console is not there, the frame says so and this window stays.
     window->show();
     trigger("mnu_OA_Send");
-    EXPECT_EQ(opened, QStringList{QStringLiteral("oa-send")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("oa-dispatch")});
     EXPECT_TRUE(window->isVisible());
-    registry.add(QStringLiteral("oa-send"), [](QWidget* parent) { return new QWidget(parent); });
+    registry.add(QStringLiteral("oa-dispatch"),
+                 [](QWidget* parent) { return new QWidget(parent); });
     trigger("mnu_OA_Send");
-    EXPECT_EQ(opened, QStringList{QStringLiteral("oa-send")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("oa-dispatch")});
     EXPECT_FALSE(window->isVisible());
 
     window->show();

@@ -28,7 +28,7 @@ namespace {
 const QString kSentinel = QStringLiteral("unchanged");
 const QStringList kChildWindows = {QStringLiteral("monitor"), QStringLiteral("classes"),
                                    QStringLiteral("sessions"), QStringLiteral("oa-compose"),
-                                   QStringLiteral("oa-send")};
+                                   QStringLiteral("oa-dispatch")};
 
 struct WorkingValues {
     QString workMode, family, subMode, caption;
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, EachItemSetsItsWorkingValuesThenOpensItsWindow) {
     } cases[] = {
         {"mnu_CEN", {"OA_Keyin", keep, keep, keep}, "monitor"},
         {"mnu_Keyin", {"OA_Keyin", keep, keep, keep}, "monitor"},
-        {"mnu_OACAI", {"OA_CAI", keep, keep, keep}, "oa-send"},
+        {"mnu_OACAI", {"OA_CAI", keep, keep, keep}, "oa-dispatch"},
         {"mnu_OA_GRP", {keep, keep, keep, keep}, "oa-compose"},
         {"mnu_CreateClass", {keep, keep, keep, keep}, "classes"},
         {"mnu_CreateTestNum", {keep, keep, keep, keep}, "sessions"},

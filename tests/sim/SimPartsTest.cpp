@@ -187,6 +187,35 @@ TEST(SimOptionsTest, DemoDefaultsGiveWayToExplicitOptions) {
     EXPECT_EQ(steady.config->scoreMax, 77);
 }
 
+TEST(SimOptionsTest, OfficeTestClientsAndTheirDemo) {
+    const SimOptions::Result office = SimOptions::parse(
+        {QStringLiteral("classroom-sim"), QStringLiteral("--oa"), QStringLiteral("--port"),
+         QStringLiteral("3900"), QStringLiteral("-n"), QStringLiteral("40"),
+         QStringLiteral("--oa-mode"), QStringLiteral("OA_Keyin"), QStringLiteral("--expect-papers"),
+         QStringLiteral("2"), QStringLiteral("--message"), QStringLiteral("老師好:64")});
+    ASSERT_TRUE(office.config.has_value()) << office.message.toStdString();
+    EXPECT_TRUE(office.config->office);
+    EXPECT_EQ(office.config->port, 3900);
+    EXPECT_EQ(office.config->count, 40);
+    EXPECT_EQ(office.config->officeMode, QStringLiteral("OA_Keyin"));
+    EXPECT_EQ(office.config->expectPapers, 2);
+    EXPECT_EQ(office.config->officeMessage, QStringLiteral("老師好:64"));
+    EXPECT_EQ(office.config->officeListenPort, -1); // the PCs wait for calls at the same port
+
+    const SimOptions::Result demo = SimOptions::parse(
+        {QStringLiteral("classroom-sim"), QStringLiteral("--oa"), QStringLiteral("--demo")});
+    ASSERT_TRUE(demo.config.has_value());
+    EXPECT_EQ(demo.config->count, 30);
+    EXPECT_EQ(demo.config->expectPapers, 0); // until the console ends
+    EXPECT_FALSE(demo.config->officeMessage.isEmpty());
+    EXPECT_GT(demo.config->messagePcs, 0);
+
+    const SimOptions::Result outside =
+        SimOptions::parse({QStringLiteral("classroom-sim"), QStringLiteral("--oa"),
+                           QStringLiteral("--host"), QStringLiteral("10.0.0.1")});
+    EXPECT_FALSE(outside.config.has_value());
+}
+
 TEST(SimOptionsTest, ReturnedFileSizesAndFileRoles) {
     struct Case {
         QStringList arguments;

@@ -61,6 +61,18 @@ struct ScenarioConfig {
     quint16 filesPort = 700;
     QList<qint64> returnSizes;
 
+    // Office-test clients (--oa) instead of typing clients: they connect to the dispatch
+    // console's port (`port`), log in with `officeMode` and a client tag, and confirm every paper
+    // the console dispatches.
+    bool office = false;
+    QString officeMode = QStringLiteral("OA_CAI");
+    int expectPapers = 1; // a PC is done once it has confirmed this many; 0: until interrupted
+    bool askSchool = true;
+    QString officeMessage; // "text:style" sent once as "[Message] " after the login; empty: none
+    int messagePcs = 0;    // how many PCs (the first ones) send it; 0: every PC
+    int messageDelayMs = 0;
+    int officeListenPort = -1; // where a PC waits for the console's calls: -1 `port`, 0 nowhere
+
     int timeoutMs = 10000; // per expected reply
     int progressMs = 0;    // print progress this often; 0 = never
     bool json = false;

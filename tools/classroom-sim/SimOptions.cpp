@@ -112,6 +112,25 @@ bool parseReturnSizes(const QString& list, int count, QList<qint64>* sizes) {
     return true;
 }
 
+// The office-test demo: 30 PCs log in over 10 s, wait for papers until the console ends, and
+// the first three ask the teacher for help after a while.
+void applyOfficeDemoDefaults(const QCommandLineParser& parser, ScenarioConfig* config) {
+    if (!parser.isSet(QStringLiteral("count")))
+        config->count = 30;
+    if (!parser.isSet(QStringLiteral("stagger")))
+        config->staggerMs = 333;
+    if (!parser.isSet(QStringLiteral("progress")))
+        config->progressMs = 5000;
+    if (!parser.isSet(QStringLiteral("expect-papers")))
+        config->expectPapers = 0;
+    if (!parser.isSet(QStringLiteral("message"))) {
+        config->officeMessage = QStringLiteral("老師，我的電腦好像當機了，可以過來看一下嗎？:48");
+        config->messagePcs = 3;
+    }
+    if (!parser.isSet(QStringLiteral("message-delay")))
+        config->messageDelayMs = 20000;
+}
+
 void applyDemoDefaults(const QCommandLineParser& parser, ScenarioConfig* config) {
     struct Default {
         const char* option;
@@ -238,6 +257,32 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
         QStringLiteral("Size of the returned files, or a comma list taken in turn; K = 1024, "
                        "M = 1024 * 1024 (5000). Without --return-files: one file per size."),
         QStringLiteral("sizes"));
+    add({QStringLiteral("oa")},
+        QStringLiteral("Office-test clients against the dispatch console (--port is its port): "
+                       "log in, confirm every dispatched paper, answer the computer-name query, "
+                       "and wait on their own address for the console's \"connect all\"."));
+    add({QStringLiteral("oa-mode")},
+        QStringLiteral("With --oa: the mode the PCs log in with (OA_CAI); another mode is "
+                       "refused by the console, as expected."),
+        QStringLiteral("mode"));
+    add({QStringLiteral("expect-papers")},
+        QStringLiteral("With --oa: a PC is done after confirming this many papers; 0 = wait "
+                       "until interrupted (1)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("no-school")},
+        QStringLiteral("With --oa: do not ask the console for the school."));
+    add({QStringLiteral("message")},
+        QStringLiteral("With --oa: send \"[Message] \" + TEXT:STYLE once after the login."),
+        QStringLiteral("text:style"));
+    add({QStringLiteral("message-pcs")},
+        QStringLiteral("With --message: only the first N PCs send it (0 = all)."),
+        QStringLiteral("N"));
+    add({QStringLiteral("message-delay")},
+        QStringLiteral("With --message: milliseconds after the login (0)."), QStringLiteral("ms"));
+    add({QStringLiteral("oa-listen-port")},
+        QStringLiteral("With --oa: the port each PC listens on at its own address for the "
+                       "console's calls; 0 = none (the console's port)."),
+        QStringLiteral("port"));
     add({QStringLiteral("timeout")}, QStringLiteral("Milliseconds to wait for each reply (10000)."),
         QStringLiteral("ms"));
     add({QStringLiteral("progress")},
@@ -264,7 +309,10 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
 
     ScenarioConfig config;
     config.demo = parser.isSet(QStringLiteral("demo"));
-    if (config.demo)
+    config.office = parser.isSet(QStringLiteral("oa"));
+    if (config.demo && config.office)
+        applyOfficeDemoDefaults(parser, &config);
+    else if (config.demo)
         applyDemoDefaults(parser, &config);
     config.json = parser.isSet(QStringLiteral("json"));
     config.splitBytes = parser.isSet(QStringLiteral("split-bytes"));
@@ -300,6 +348,10 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
         read.integer(QStringLiteral("expect-files"), {0, 1000000}, &config.expectFiles) &&
         read.integer(QStringLiteral("files-port"), {1, 65535}, &filesPort) &&
         read.integer(QStringLiteral("return-files"), {1, 1000000}, &returnFiles) &&
+        read.integer(QStringLiteral("expect-papers"), {0, 1000000}, &config.expectPapers) &&
+        read.integer(QStringLiteral("message-pcs"), {0, 20000}, &config.messagePcs) &&
+        read.integer(QStringLiteral("message-delay"), {0, 3600000}, &config.messageDelayMs) &&
+        read.integer(QStringLiteral("oa-listen-port"), {0, 65535}, &config.officeListenPort) &&
         read.integer(QStringLiteral("timeout"), {1, 3600000}, &config.timeoutMs) &&
         read.seconds(QStringLiteral("progress"), 3600, &config.progressMs);
     if (!numbersOk) {
@@ -367,6 +419,15 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
             result.message = QStringLiteral("--misbehave must be garbage, oversize or disconnect");
             return result;
         }
+    }
+    if (parser.isSet(QStringLiteral("oa-mode")))
+        config.officeMode = parser.value(QStringLiteral("oa-mode"));
+    config.askSchool = !parser.isSet(QStringLiteral("no-school"));
+    if (parser.isSet(QStringLiteral("message")))
+        config.officeMessage = parser.value(QStringLiteral("message"));
+    if (config.office) {
+        result.config = config;
+        return result;
     }
     config.control = !parser.isSet(QStringLiteral("no-control"));
     config.receiveDir = parser.value(QStringLiteral("receive-dir"));

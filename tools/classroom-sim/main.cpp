@@ -1,4 +1,5 @@
 // classroom-sim: plays a classroom of student PCs against the console, on loopback only.
+#include "OfficeClassroom.h"
 #include "ScenarioRunner.h"
 #include "SimOptions.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +32,7 @@ void onSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[1], &byte, 1);
 }
 
-void catchTerminationSignals(ScenarioRunner& runner, QObject* context) {
+template <typename Runner> void catchTerminationSignals(Runner& runner, QObject* context) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalSocket[0], QSocketNotifier::Read, context);
@@ -52,6 +54,29 @@ void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
+
+// Runs the classroom (typing clients or office-test clients) and prints its report at the end.
+template <typename Runner> int run(const ScenarioConfig& config) {
+    Runner runner(config);
+    QObject::connect(&runner, &Runner::finished, qApp, [&](int exitCode) {
+        if (config.json)
+            print(stdout, QString::fromUtf8(runner.report().toJson()));
+        else
+            print(stdout, runner.report().toText());
+        QCoreApplication::exit(exitCode);
+    });
+    catchTerminationSignals(runner, qApp);
+    QString error;
+    if (!runner.start(&error)) {
+        print(stderr, error + u'\n');
+        return 2;
+    }
+    if constexpr (std::is_same_v<Runner, ScenarioRunner>) {
+        if (!config.receiveDir.isEmpty())
+            print(stderr, runner.receiveDescription() + u'\n');
+    }
+    return QCoreApplication::exec();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,22 +89,6 @@ int main(int argc, char** argv) {
         return options.help ? 0 : 2;
     }
     raiseFileLimit();
-
-    ScenarioRunner runner(*options.config);
-    QObject::connect(&runner, &ScenarioRunner::finished, &app, [&](int exitCode) {
-        if (options.config->json)
-            print(stdout, QString::fromUtf8(runner.report().toJson()));
-        else
-            print(stdout, runner.report().toText());
-        QCoreApplication::exit(exitCode);
-    });
-    catchTerminationSignals(runner, &app);
-    QString error;
-    if (!runner.start(&error)) {
-        print(stderr, error + u'\n');
-        return 2;
-    }
-    if (!options.config->receiveDir.isEmpty())
-        print(stderr, runner.receiveDescription() + u'\n');
-    return QCoreApplication::exec();
+    return options.config->office ? run<OfficeClassroom>(*options.config)
+                                  : run<ScenarioRunner>(*options.config);
 }
