@@ -2,6 +2,7 @@
 #include "DemoClassroom.h"
 #include "DemoMode.h"
 #include "export/ExportSubcommand.h"
+#include "monitor/ControlServerHub.h"
 #include "monitor/MonitorWindows.h"
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
@@ -151,11 +152,12 @@ int main(int argc, char** argv) {
     AppContext context;
     WindowRegistry registry;
     // The demo's classroom is on loopback addresses only.
-    registerMonitorWindows(registry, context, *dialogs,
-                           command.demo ? QHostAddress(QHostAddress::LocalHost)
-                                        : QHostAddress(QHostAddress::Any));
+    ControlServerHub controlServer(context, *dialogs,
+                                   command.demo ? QHostAddress(QHostAddress::LocalHost)
+                                                : QHostAddress(QHostAddress::Any));
+    registerMonitorWindows(registry, context, *dialogs, controlServer);
     registerClassesWindows(registry, context, *dialogs);
-    registerTestfilesWindows(registry, context, *dialogs);
+    registerTestfilesWindows(registry, context, *dialogs, controlServer);
     registerOaCompositionWindows(registry, context, *dialogs);
     registerReviewWindows(registry, context, *dialogs);
     if (!command.openName.isEmpty()) {
