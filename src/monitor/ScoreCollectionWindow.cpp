@@ -82,7 +82,10 @@ ScoreCollectionWindow::ScoreCollectionWindow(AppContext& context, Dialogs& dialo
     for (QLabel* label : {m_connected, m_progress})
         label->setMinimumWidth(110);
 
+    auto* rosterLabel = new QLabel(QStringLiteral("學生人數："), this);
+    rosterLabel->setBuddy(m_roster);
     auto* top = new QHBoxLayout;
+    top->addWidget(rosterLabel);
     top->addWidget(m_roster);
     top->addSpacing(12);
     top->addWidget(m_connected);
