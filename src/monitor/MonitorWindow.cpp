@@ -83,8 +83,8 @@ MonitorWindow::~MonitorWindow() {
     // took it over.
     delete m_dispatch;
     delete m_commands;
-    m_hub.release(*this);
     disconnect(m_server, nullptr, this, nullptr);
+    m_hub.release(*this);
     delete m_views;
 }
 
