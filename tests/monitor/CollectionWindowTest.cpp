@@ -237,6 +237,7 @@ TEST_F(CollectionWindowTest, HandOverKeepsTheListenerAndTheConnections) {
     loggedIn(QStringLiteral("127.0.0.3"), QStringLiteral("林小華"), 8);
     EXPECT_EQ(context.mode.workMode, QStringLiteral("OA_Keyin"));
 
+    monitor.show();
     ScoreCollectionWindow& window = openCollection();
     // Opening the window leaves the running monitoring window its typing mode.
     EXPECT_EQ(context.mode.workMode, QStringLiteral("OA_Keyin"));
@@ -255,6 +256,7 @@ TEST_F(CollectionWindowTest, HandOverKeepsTheListenerAndTheConnections) {
     EXPECT_TRUE(hub->server().isListening());
     EXPECT_EQ(hub->server().connectedCount(), 2);
     EXPECT_TRUE(a.isConnected());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !monitor.isVisible(); }, 10000));
     a.send(
         oaTest(QStringLiteral("陳小明"), QStringLiteral("PC-7"), QStringLiteral("2024/05/01"), 80));
     ASSERT_TRUE(a.waitFor(kReceived));
