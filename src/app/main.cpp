@@ -2,6 +2,7 @@
 #include "DemoClassroom.h"
 #include "DemoMode.h"
 #include "export/ExportSubcommand.h"
+#include "monitor/ControlServerHub.h"
 #include "monitor/MonitorWindows.h"
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
@@ -154,9 +155,10 @@ int main(int argc, char** argv) {
     // The demo's classroom is on loopback addresses only.
     const QHostAddress listenAddress =
         command.demo ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
-    registerMonitorWindows(registry, context, *dialogs, listenAddress);
+    ControlServerHub controlServer(context, *dialogs, listenAddress);
+    registerMonitorWindows(registry, context, *dialogs, controlServer);
     registerClassesWindows(registry, context, *dialogs);
-    registerTestfilesWindows(registry, context, *dialogs);
+    registerTestfilesWindows(registry, context, *dialogs, controlServer);
     registerOaCompositionWindows(registry, context, *dialogs);
     registerReviewWindows(registry, context, *dialogs);
     // Opened by `--open oa-dispatch` (or the office-test demo), the console listens at once.

@@ -3,7 +3,6 @@
 #include "classes/CollectionAskDialog.h"
 #include "classes/RecordTable.h"
 #include "classes/RecordTableWindow.h"
-#include "classes/ScoreCollectionWindow.h"
 #include "shell/AppContext.h"
 #include "shell/WindowRegistry.h"
 #include "ui/Dialogs.h"
@@ -19,6 +18,4 @@ void registerClassesWindows(WindowRegistry& registry, AppContext& context, Dialo
                  [&registry, &context, &dialogs](QWidget* parent) -> QWidget* {
                      return new CollectionAskDialog(context, dialogs, registry, parent);
                  });
-    registry.add(QStringLiteral("score-collection"),
-                 [](QWidget* parent) -> QWidget* { return new ScoreCollectionWindow(parent); });
 }

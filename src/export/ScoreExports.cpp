@@ -120,6 +120,26 @@ ScoreExports::Outcome ScoreExports::exportWorkbook(const ExportTable& table) {
     return outcome;
 }
 
+ScoreExports::Outcome ScoreExports::exportAllToWorkbook(const ExportTable& table) {
+    if (table.rows.isEmpty()) {
+        m_dialogs.warning(QStringLiteral("沒有任何學生成績"));
+        return {};
+    }
+    Outcome outcome;
+    outcome.path = askNewFile(kWorkbookCommand, QStringLiteral("Excel 活頁簿 (*.xlsx)"),
+                              QStringLiteral("xlsx"));
+    if (outcome.path.isEmpty())
+        return {};
+    const auto open = [&] {
+        return std::make_unique<WorkbookWriter>(outcome.path, ExportFile::Existing::Keep,
+                                                table.columns, false);
+    };
+    if (!write(open, table, false, &outcome.rows, kWorkbookCommand))
+        return {};
+    m_dialogs.information(kSaved + outcome.path);
+    return outcome;
+}
+
 bool ScoreExports::subjectChosen(const ExportTable& table) {
     if (m_origin == Origin::Review || !table.subject.trimmed().isEmpty())
         return true;

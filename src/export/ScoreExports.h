@@ -52,6 +52,9 @@ public:
     // The ticked rows into a new workbook the teacher names (a name without extension gets
     // ".xlsx"); in test mode with the student cells.
     Outcome exportWorkbook(const ExportTable& table);
+    // Every row of the table, ticked or not, into a new workbook the teacher names (as above),
+    // without the student cells; the ticks stay as they are. The collection window's export.
+    Outcome exportAllToWorkbook(const ExportTable& table);
 
 private:
     bool subjectChosen(const ExportTable& table);

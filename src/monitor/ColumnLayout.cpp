@@ -8,6 +8,7 @@ struct Inputs {
     Grid grid;
     bool testMode;
     bool review; // the review window's own grids, not the console's copies
+    bool oaTest; // the office-test scores of a test, not of a practice
     bool english;
     bool chinese;
 };
@@ -96,6 +97,18 @@ std::optional<Look> scoreLook(const QString& field, const Inputs& in) {
         return shown("測驗日期", 2100);
     if (is("ErWords"))
         return Look{QStringLiteral("錯字"), std::nullopt, false};
+    if (is("AP"))
+        return shown("軟體別", 1300);
+    if (is("TopicNum"))
+        return shown("試卷編號", 900);
+    if (is("FileNum"))
+        return shown("題號名稱", 2100);
+    if (is("SourceScore"))
+        return shown("原始配分", in.oaTest ? 2100 : 900);
+    if (is("FinalScore"))
+        return shown("實得總分", in.oaTest ? 2100 : 900);
+    if (is("TotalScore"))
+        return shown("調整後得分", in.oaTest ? 2100 : 1200);
     if (is("Serial"))
         return Look{std::nullopt, std::nullopt, true};
     if (is("NO") && in.grid == Grid::TrainingScores)
@@ -106,9 +119,14 @@ std::optional<Look> scoreLook(const QString& field, const Inputs& in) {
 
 ColumnLayout::Look ColumnLayout::look(Grid grid, const QString& field, const QString& subject) {
     const QString code = subject.toUpper();
-    const bool review = grid == Grid::ReviewTest || grid == Grid::ReviewPractice;
-    const Inputs inputs{grid, grid == Grid::TestScores || grid == Grid::ReviewTest, review,
-                        code == QLatin1String("ENG"), code == QLatin1String("CHN")};
+    const bool review = grid != Grid::TestScores && grid != Grid::TrainingScores;
+    const bool test = grid == Grid::TestScores || grid == Grid::ReviewTest || grid == Grid::OaTest;
+    const Inputs inputs{grid,
+                        test,
+                        review,
+                        grid == Grid::OaTest,
+                        code == QLatin1String("ENG"),
+                        code == QLatin1String("CHN")};
     return scoreLook(field, inputs).value_or(Look{});
 }
 

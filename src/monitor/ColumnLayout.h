@@ -8,9 +8,10 @@
 // case): the review window's layout for test and practice scores (also used by the duplicate
 // seat editor), and the monitoring console's two variants of it, one for the test score grid
 // `TDBGrid2` (test collection), one for the training score grid `TDBGrid3` (practice collection).
+// The office-test grids take the review layout, whose office-test columns are wider for tests.
 class ColumnLayout {
 public:
-    enum class Grid { TestScores, TrainingScores, ReviewTest, ReviewPractice };
+    enum class Grid { TestScores, TrainingScores, ReviewTest, ReviewPractice, OaTest, OaPractice };
 
     struct Look {
         std::optional<QString> caption; // nullopt: the field name stays

@@ -38,6 +38,7 @@ ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObjec
                     QStringLiteral("0"), kNoRemark);
     });
     connect(&m_returns, &ReturnService::tablesChanged, this, &ControlServer::pcTableChanged);
+    connect(&m_returns, &ReturnService::fileReceived, this, &ControlServer::fileReceived);
     m_housekeeping.setInterval(kHousekeepingMs);
     connect(&m_housekeeping, &QTimer::timeout, this, &ControlServer::housekeeping);
 }
@@ -74,6 +75,18 @@ bool ControlServer::start() {
                                                QStringLiteral("ports/files"), error, errorString));
     m_housekeeping.start();
     return controlOk;
+}
+
+void ControlServer::stop() {
+    flushScores();
+    m_started = false;
+    m_housekeeping.stop();
+    for (ControlConnection* element : std::as_const(m_elements)) {
+        if (element)
+            endElement(element, false);
+    }
+    m_files.stop();
+    m_listener.close();
 }
 
 bool ControlServer::listenControl() {
@@ -179,6 +192,10 @@ bool ControlServer::registerStudent(const QStringList& fields, const QString& ip
     return true;
 }
 
+bool ControlServer::returnFilesRequested() const {
+    return m_owner && m_owner->serverSettings().returnFilesRequested;
+}
+
 void ControlServer::resetConnections() {
     try {
         m_pcs.clear();
@@ -211,8 +228,11 @@ StatusCounters ControlServer::counters() {
     } catch (const SqlError&) {
         // The counters show what is known; the next tick tries again.
     }
-    counters.testRoster = m_testRoster;
-    counters.practiceRoster = m_practiceRoster;
+    if (m_owner) {
+        const ServerSettings settings = m_owner->serverSettings();
+        counters.testRoster = settings.testRoster;
+        counters.practiceRoster = settings.practiceRoster;
+    }
     return counters;
 }
 

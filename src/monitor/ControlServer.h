@@ -8,6 +8,7 @@
 #include "monitor/transfer/ReturnHost.h"
 #include "monitor/transfer/ReturnService.h"
 #include "ScoreFiling.h"
+#include "ServerOwner.h"
 #include "SocketElements.h"
 #include "StatusCounters.h"
 #include "store/ErrorLog.h"
@@ -48,15 +49,22 @@ public:
 
     // Every interface unless set (tests use 127.0.0.1).
     void setListenAddress(const QHostAddress& address) { m_address = address; }
+    // The window whose settings (rosters, returned files) the server follows; none: all off.
+    void setOwner(const ServerOwner* owner) { m_owner = owner; }
     // The window's load: empties the student PC table, listens on the control and the file port
     // and starts the housekeeping. A port that cannot be listened on is explained to the
     // teacher; false when the control port failed.
     bool start();
+    // No window runs the server any more: the scores that arrived are stored, every connection is
+    // closed and neither port listens until the next start.
+    void stop();
     bool isListening() const { return m_listener.isListening(); }
     quint16 controlPort() const { return m_port; }
-    FileTransferServer& files() { return m_files; }
-    // The returned-files service of the file socket (its `fileReceived` tells of each file).
-    ReturnService& returns() { return m_returns; }
+    // The file socket: its port, whether it listens, its connections.
+    quint16 filesPort() const { return m_files.port(); }
+    bool isListeningForFiles() const { return m_files.isListening(); }
+    int fileConnectionCount() const { return m_files.connectedCount(); }
+    ElementState fileElementState(int index) const { return m_files.state(index); }
     const TextCodec& wireCodec() const { return *m_codec; }
     std::shared_ptr<const TextCodec> sharedWireCodec() const { return m_codec; }
 
@@ -76,10 +84,9 @@ public:
     // The PC's result files are in: its row is marked and the views are told.
     void markFilesReceived(const QString& ip);
 
-    // The monitoring window's "測驗檔案是否併同成績回傳": whether student PCs are to send their
+    // The running window's "測驗檔案是否併同成績回傳": whether student PCs are to send their
     // test files back together with the score on the file socket.
-    void setReturnFilesRequested(bool requested) { m_returnFilesRequested = requested; }
-    bool returnFilesRequested() const override { return m_returnFilesRequested; }
+    bool returnFilesRequested() const override;
     // A login on the file socket is recorded like one on the control channel.
     bool registerStudent(const QStringList& fields, const QString& ip, QString* error) override;
     // The teacher's reset: empties the student PC table, closes every student connection (the
@@ -91,8 +98,7 @@ public:
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
 
-    void setTestRoster(int size) { m_testRoster = size; }
-    void setPracticeRoster(int size) { m_practiceRoster = size; }
+    // The counters, with the running window's roster sizes.
     StatusCounters counters();
     // The housekeeping and counter interval (1000 ms unless the teacher changes it).
     void setHousekeepingInterval(int ms) { m_housekeeping.setInterval(ms); }
@@ -106,6 +112,8 @@ signals:
     void connectionWaiting();
     void messageIgnored(int index);
     void elementClosed(int index);
+    // A returned file is complete under its final name.
+    void fileReceived(const QString& ip, const QString& path);
 
 private:
     bool listenControl();
@@ -156,7 +164,5 @@ private:
     quint16 m_port = 0;
     bool m_started = false;
     bool m_paused = false;
-    bool m_returnFilesRequested = false;
-    int m_testRoster = 0;
-    int m_practiceRoster = 0;
+    const ServerOwner* m_owner = nullptr;
 };

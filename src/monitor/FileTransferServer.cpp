@@ -54,6 +54,12 @@ ElementState FileTransferServer::state(int index) const {
                                                                          : ElementState::Error;
 }
 
+void FileTransferServer::stop() {
+    m_started = false;
+    closeAll();
+    m_listener.close();
+}
+
 void FileTransferServer::closeAll() {
     for (int index = 1; index < m_elements.size(); ++index)
         closeElement(index);

@@ -37,6 +37,8 @@ public:
     int connectedCount() const;
     ElementState state(int index) const;
     void closeAll();
+    // Closes every connection and stops listening until the next listen.
+    void stop();
 
 private:
     void acceptPending();

@@ -2,6 +2,7 @@
 
 #include "CommandBar.h"
 #include "ControlServer.h"
+#include "ControlServerHub.h"
 #include "GridSetup.h"
 #include "monitor/commands/StudentListWindows.h"
 #include "monitor/commands/TeacherCommands.h"
@@ -36,10 +37,10 @@ const QString kReceiveFiles = QStringLiteral("receive-files");
 const QString kReview = QStringLiteral("review");
 } // namespace
 
-MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* parent,
-                             const QHostAddress& listenAddress, WindowOpener openWindow)
-    : QMainWindow(parent), m_context(context), m_dialogs(dialogs),
-      m_openWindow(std::move(openWindow)), m_server(new ControlServer(context, dialogs, this)),
+MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServerHub& hub,
+                             QWidget* parent, WindowOpener openWindow)
+    : QMainWindow(parent), m_context(context), m_dialogs(dialogs), m_hub(hub),
+      m_openWindow(std::move(openWindow)), m_server(&hub.server()),
       m_pcModel(new SurvoraModel(this)),
       m_pacer(new RefreshPacer(RefreshRate::initial().milliseconds(), this)),
       m_lists(std::make_unique<StudentListWindows>(this)),
@@ -59,10 +60,8 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* par
     m_views = new QStackedWidget(this);
     m_views->setObjectName(QStringLiteral("stkViews"));
     setCentralWidget(m_views);
-    m_testView =
-        new TestView(context, dialogs, *m_commands, *m_server, *m_pcModel, *m_lists, m_views);
-    m_trainingView =
-        new TrainingView(context, dialogs, *m_commands, *m_server, *m_pcModel, m_views);
+    m_testView = new TestView(context, dialogs, *m_commands, *m_pcModel, *m_lists, m_views);
+    m_trainingView = new TrainingView(context, dialogs, *m_commands, *m_pcModel, m_views);
     m_views->addWidget(m_testView);
     m_views->addWidget(m_trainingView);
 
@@ -76,17 +75,37 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* par
     connect(m_commands, &TeacherCommands::collectionModeChanged, this, &MonitorWindow::showMode);
     connect(m_dispatch, &DispatchCommand::survoraChanged, this, &MonitorWindow::refreshPcGrid);
 
-    m_server->setListenAddress(listenAddress);
-    m_server->start();
+    m_hub.take(*this);
     showMode(true);
 }
 
 MonitorWindow::~MonitorWindow() {
-    // Commands and the server go first, while what they use is whole.
+    // Commands go first, while what they use is whole; the server stops unless another window
+    // took it over.
     delete m_dispatch;
     delete m_commands;
-    delete m_server;
+    disconnect(m_server, nullptr, this, nullptr);
+    m_hub.release(*this);
     delete m_views;
+}
+
+QString MonitorWindow::serverOwnerTitle() const {
+    return windowTitle();
+}
+
+ServerSettings MonitorWindow::serverSettings() const {
+    return {m_testView->rosterSize(), m_trainingView->rosterSize(), m_returnFiles->isChecked()};
+}
+
+void MonitorWindow::applyWorkMode(WorkMode& mode) const {
+    mode.workMode = WorkMode::typing();
+    mode.testMode = m_views->currentWidget() != m_trainingView;
+}
+
+void MonitorWindow::serverHandedOver() {
+    // The views and commands of this window act on the students of the running collection only.
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MonitorWindow::buildMenu() {
@@ -108,8 +127,6 @@ void MonitorWindow::buildMenu() {
     m_returnFiles = menu->addAction(QStringLiteral("測驗檔案是否併同成績回傳"));
     m_returnFiles->setObjectName(QStringLiteral("mnu_ReturnFilesWithScore"));
     m_returnFiles->setCheckable(true);
-    m_returnFiles->setChecked(m_server->returnFilesRequested());
-    connect(m_returnFiles, &QAction::toggled, m_server, &ControlServer::setReturnFilesRequested);
 }
 
 void MonitorWindow::buildStatusBar() {

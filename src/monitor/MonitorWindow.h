@@ -1,9 +1,9 @@
 #pragma once
 
 #include "RefreshRates.h"
+#include "ServerOwner.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QMainWindow>
 
 #include <functional>
@@ -11,6 +11,7 @@
 
 class AppContext;
 class ControlServer;
+class ControlServerHub;
 class DispatchCommand;
 class Dialogs;
 class QAction;
@@ -27,20 +28,21 @@ class TestView;
 class TrainingView;
 struct StatusCounters;
 
-// The monitoring console `frm_Keyin_Send`. Opening it empties the student PC table and starts
-// the server. The collection-mode menu switches between the test view and the training view
-// (the window starts in test mode); each view has its command bar, the student PC grid and the
-// collected scores. The grids follow the server at most once per refresh period, however many
-// messages arrive; the status bar shows the console's address and the counters.
-class MonitorWindow : public QMainWindow {
+// The monitoring console `frm_Keyin_Send`. Opening it runs the shared control server (started,
+// which empties the student PC table, or taken over from the collection window), in typing work.
+// When the collection window takes the server over, this window closes. The collection-mode menu
+// switches between the test view and the training view (the window starts in test mode); each view
+// has its command bar, the student PC grid and the collected scores. The grids follow the server at
+// most once per refresh period, however many messages arrive; the status bar shows the console's
+// address and the counters.
+class MonitorWindow : public QMainWindow, public ServerOwner {
     Q_OBJECT
 public:
     // Opens another work window by its registry name; false when there is none of that name.
     using WindowOpener = std::function<bool(const QString& name)>;
 
-    MonitorWindow(AppContext& context, Dialogs& dialogs, QWidget* parent = nullptr,
-                  const QHostAddress& listenAddress = QHostAddress::Any,
-                  WindowOpener openWindow = {});
+    MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServerHub& hub,
+                  QWidget* parent = nullptr, WindowOpener openWindow = {});
     ~MonitorWindow() override;
 
     ControlServer& server() { return *m_server; }
@@ -55,6 +57,11 @@ public:
     void setRefreshRate(const RefreshRate& rate);
     // How often the grids follow a stream of changes, in milliseconds.
     int gridRefreshInterval() const;
+
+    QString serverOwnerTitle() const override;
+    ServerSettings serverSettings() const override;
+    void applyWorkMode(WorkMode& mode) const override;
+    void serverHandedOver() override;
 
     // Re-reads the student PC grid now.
     void refreshPcGrid();
@@ -74,6 +81,7 @@ private:
 
     AppContext& m_context;
     Dialogs& m_dialogs;
+    ControlServerHub& m_hub;
     WindowOpener m_openWindow;
     ControlServer* m_server = nullptr;
     SurvoraModel* m_pcModel = nullptr;

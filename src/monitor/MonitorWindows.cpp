@@ -1,20 +1,40 @@
 #include "MonitorWindows.h"
 
+#include "ControlServerHub.h"
 #include "MonitorWindow.h"
+#include "ScoreCollectionWindow.h"
 #include "shell/AppContext.h"
 #include "shell/WindowRegistry.h"
 #include "ui/Dialogs.h"
 
+namespace {
+const QString kMonitorTitle = QStringLiteral("網路監控");
+} // namespace
+
 void registerMonitorWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs,
-                            const QHostAddress& listenAddress) {
+                            ControlServerHub& hub) {
+    const auto openWindow = [&registry](const QString& name) {
+        if (!registry.contains(name) || !registry.open)
+            return false;
+        registry.open(name);
+        return true;
+    };
     registry.add(QStringLiteral("monitor"),
-                 [&registry, &context, &dialogs, listenAddress](QWidget* parent) -> QWidget* {
-                     const auto openWindow = [&registry](const QString& name) {
-                         if (!registry.contains(name) || !registry.open)
-                             return false;
-                         registry.open(name);
-                         return true;
-                     };
-                     return new MonitorWindow(context, dialogs, parent, listenAddress, openWindow);
+                 [&context, &dialogs, &hub, openWindow](QWidget* parent) -> QWidget* {
+                     // Asked before the window exists: on No nothing opens and the running
+                     // collection keeps its mode.
+                     if (!hub.confirmHandOver(kMonitorTitle))
+                         return nullptr;
+                     return new MonitorWindow(context, dialogs, hub, parent, openWindow);
                  });
+    const auto collection = [&context, &dialogs, &hub, openWindow](bool receiveAtOnce) {
+        return [&context, &dialogs, &hub, openWindow, receiveAtOnce](QWidget* parent) {
+            auto* window = new ScoreCollectionWindow(context, dialogs, hub, parent, openWindow);
+            if (receiveAtOnce)
+                window->startReceiving();
+            return static_cast<QWidget*>(window);
+        };
+    };
+    registry.add(QStringLiteral("score-collection"), collection(false));
+    registry.add(QStringLiteral("oa-collection"), collection(true));
 }

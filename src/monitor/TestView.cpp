@@ -2,7 +2,6 @@
 
 #include "CommandBar.h"
 #include "ConsoleExports.h"
-#include "ControlServer.h"
 #include "DigitCellDelegate.h"
 #include "GridSetup.h"
 #include "monitor/commands/TeacherCommands.h"
@@ -35,9 +34,8 @@
 using viewparts::button;
 
 TestView::TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& commands,
-                   ControlServer& server, SurvoraModel& pcModel, StudentListPresenter& lists,
-                   QWidget* parent)
-    : QWidget(parent), m_context(context), m_dialogs(dialogs), m_server(server), m_pcModel(pcModel),
+                   SurvoraModel& pcModel, StudentListPresenter& lists, QWidget* parent)
+    : QWidget(parent), m_context(context), m_dialogs(dialogs), m_pcModel(pcModel),
       m_scores(new TestScoreView(context, dialogs, this)),
       m_correction(new SeatCorrection(context, dialogs, this)), m_roster(context, dialogs, lists) {
     setObjectName(QStringLiteral("TestView"));
@@ -72,8 +70,6 @@ QWidget* TestView::buildPcPane() {
     const viewparts::Pane pane = viewparts::makePane(this, 0);
     m_roster5 =
         viewparts::addRosterBox(pane, QStringLiteral("應到考人數"), QStringLiteral("Combo5"));
-    connect(m_roster5, &QComboBox::editTextChanged, this,
-            [this] { m_server.setTestRoster(rosterSize()); });
     QPushButton* apply = button(QStringLiteral("確定"), QStringLiteral("Command1"), pane.widget);
     connect(apply, &QPushButton::clicked, this, [this] {
         if (m_roster.applyRosterSize(rosterSize()))

@@ -6,7 +6,6 @@
 
 class AppContext;
 class CommandBar;
-class ControlServer;
 class Dialogs;
 class QComboBox;
 class QPushButton;
@@ -28,8 +27,7 @@ class TestView : public QWidget {
     Q_OBJECT
 public:
     TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& commands,
-             ControlServer& server, SurvoraModel& pcModel, StudentListPresenter& lists,
-             QWidget* parent = nullptr);
+             SurvoraModel& pcModel, StudentListPresenter& lists, QWidget* parent = nullptr);
 
     CommandBar* commandBar() const { return m_bar; }
     QTableView* pcGrid() const { return m_pcGrid; }
@@ -42,6 +40,8 @@ public:
     void refreshScores();
     // Prints the student PC table through the print dialog.
     void printReport();
+    // The expected number of students in the roster box `Combo5` (0 for none).
+    int rosterSize() const;
 
 signals:
     // The view changed the student PC table, or the teacher asked to read it again.
@@ -51,11 +51,9 @@ private:
     QWidget* buildPcPane();
     QWidget* buildScorePane();
     QWidget* buildCorrectionTab();
-    int rosterSize() const;
 
     AppContext& m_context;
     Dialogs& m_dialogs;
-    ControlServer& m_server;
     SurvoraModel& m_pcModel;
     TestScoreView* m_scores;
     SeatCorrection* m_correction;

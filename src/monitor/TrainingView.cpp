@@ -2,7 +2,6 @@
 
 #include "CommandBar.h"
 #include "ConsoleExports.h"
-#include "ControlServer.h"
 #include "GridSetup.h"
 #include "monitor/commands/TeacherCommands.h"
 #include "ScoreViewModel.h"
@@ -20,8 +19,8 @@
 using viewparts::button;
 
 TrainingView::TrainingView(AppContext& context, Dialogs& dialogs, TeacherCommands& commands,
-                           ControlServer& server, SurvoraModel& pcModel, QWidget* parent)
-    : QWidget(parent), m_context(context), m_dialogs(dialogs), m_server(server),
+                           SurvoraModel& pcModel, QWidget* parent)
+    : QWidget(parent), m_context(context), m_dialogs(dialogs),
       m_scores(new TrainingScoreView(context, dialogs, this)) {
     setObjectName(QStringLiteral("TrainingView"));
     m_bar = new CommandBar(commands, QStringLiteral("tbrTraining"), this);
@@ -43,9 +42,6 @@ QWidget* TrainingView::buildPcPane(SurvoraModel& pcModel) {
     const viewparts::Pane pane = viewparts::makePane(this, 0);
     m_roster6 =
         viewparts::addRosterBox(pane, QStringLiteral("設定學生人數"), QStringLiteral("Combo6"));
-    connect(m_roster6, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        m_server.setPracticeRoster(StatusCounters::rosterFromText(text));
-    });
     QPushButton* refresh =
         button(QStringLiteral("重新整理清單"), QStringLiteral("Command12"), pane.widget);
     connect(refresh, &QPushButton::clicked, this, &TrainingView::studentTableChanged);
@@ -94,4 +90,8 @@ void TrainingView::activate() {
 
 void TrainingView::refreshScores() {
     gridsetup::keepingPlace(m_scoreGrid, [this] { m_scores->refresh(true); });
+}
+
+int TrainingView::rosterSize() const {
+    return StatusCounters::rosterFromText(m_roster6->currentText());
 }

@@ -4,7 +4,6 @@
 
 class AppContext;
 class CommandBar;
-class ControlServer;
 class Dialogs;
 class QComboBox;
 class QPushButton;
@@ -22,7 +21,7 @@ class TrainingView : public QWidget {
     Q_OBJECT
 public:
     TrainingView(AppContext& context, Dialogs& dialogs, TeacherCommands& commands,
-                 ControlServer& server, SurvoraModel& pcModel, QWidget* parent = nullptr);
+                 SurvoraModel& pcModel, QWidget* parent = nullptr);
 
     CommandBar* commandBar() const { return m_bar; }
     QTableView* pcGrid() const { return m_pcGrid; }
@@ -32,6 +31,8 @@ public:
     // class of the collection setup).
     void activate();
     void refreshScores();
+    // The number of students in the roster box `Combo6` (0 for none).
+    int rosterSize() const;
 
 signals:
     // The teacher asked to read the student PC table again.
@@ -46,7 +47,6 @@ private:
 
     AppContext& m_context;
     Dialogs& m_dialogs;
-    ControlServer& m_server;
     TrainingScoreView* m_scores;
     bool m_activated = false;
 

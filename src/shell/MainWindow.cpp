@@ -239,8 +239,11 @@ void MainWindow::initialiseOnce() {
         return;
     }
     loadBackground();
-    if (!m_startupWindow.isEmpty())
-        m_commands.openByName(m_startupWindow);
+    if (!m_startupWindow.isEmpty() && m_commands.openByName(m_startupWindow) &&
+        m_commands.openRefused()) {
+        emit startupFailed(ExitCode::Refused);
+        return;
+    }
     emit initialised();
 }
 

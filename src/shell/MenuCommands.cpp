@@ -80,6 +80,8 @@ const QList<MenuCommands::OpenableWindow>& MenuCommands::openableWindows() {
         {QStringLiteral("oa-dispatch"),
          QStringLiteral("ZRB2003CAI試卷派送系統（並立即啟動網路監控）")},
         {QStringLiteral("review"), QStringLiteral("成績覆核（中文測驗成績，所有場次）")},
+        {QStringLiteral("oa-collection"),
+         QStringLiteral("網路小考成績收錄（第一個班級，立即開始接收學生成績）")},
     };
     return windows;
 }
@@ -94,7 +96,45 @@ void MenuCommands::reviewTestScores() {
     open(QStringLiteral("review"));
 }
 
+bool MenuCommands::oaCollectionAtOnce() {
+    // The first class the collection setup offers this user.
+    QString firstClass;
+    try {
+        firstClass = m_context.currentUser.toUpper() == QStringLiteral("ADMINISTRATOR")
+                         ? Sql::value(QStringLiteral("SELECT ClassName FROM RemotClassTable WHERE "
+                                                     "IsVisable = ? ORDER BY ClassName LIMIT 1"),
+                                      {QStringLiteral("是")})
+                               .toString()
+                         : Sql::value(QStringLiteral("SELECT ClassName FROM RemotClassTable WHERE "
+                                                     "Teacher = ? AND IsVisable = ? "
+                                                     "ORDER BY ClassName LIMIT 1"),
+                                      {m_context.currentUser, QStringLiteral("是")})
+                               .toString();
+    } catch (const SqlError& error) {
+        m_dialogs.critical(QStringLiteral("資料讀取失敗：") + error.text());
+        return false;
+    }
+    if (firstClass.isEmpty()) {
+        m_dialogs.information(noClassMessage());
+        return false;
+    }
+    m_context.mode.family = QStringLiteral("OA");
+    m_context.mode.workMode = kOffice;
+    m_context.mode.collectionCaption = oaCollectionCaption();
+    m_context.mode.subMode = QStringLiteral("OA_Test");
+    m_context.mode.testMode = true;
+    m_context.collection.className = firstClass;
+    m_context.review.className = firstClass;
+    open(QStringLiteral("oa-collection"));
+    return true;
+}
+
 bool MenuCommands::openByName(const QString& name) {
+    m_openRefused = false;
+    if (name == QLatin1String("oa-collection")) {
+        m_openRefused = !oaCollectionAtOnce();
+        return true;
+    }
     if (name == QLatin1String("monitor")) {
         typingMonitor();
         return true;

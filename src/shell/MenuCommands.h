@@ -39,6 +39,8 @@ public:
 
     // Opens one of the openable windows as its menu item would; false for another name.
     bool openByName(const QString& name);
+    // Whether the last openByName refused to open its window (and said why).
+    bool openRefused() const { return m_openRefused; }
 
     // The exit question; true when the teacher confirms.
     bool confirmExit();
@@ -48,8 +50,12 @@ public:
 
 private:
     void open(const QString& name);
+    // "網路小考成績收錄" as after a confirmed setup with the first offered class, receiving at
+    // once; false after saying why when there is no visible class.
+    bool oaCollectionAtOnce();
 
     AppContext& m_context;
     WindowRegistry& m_registry;
     Dialogs& m_dialogs;
+    bool m_openRefused = false;
 };

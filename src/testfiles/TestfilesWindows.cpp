@@ -1,6 +1,7 @@
 #include "TestfilesWindows.h"
 
 #include "monitor/ControlServer.h"
+#include "monitor/ControlServerHub.h"
 #include "ReceiveFilesWindow.h"
 #include "shell/WindowRegistry.h"
 #include "ui/Dialogs.h"
@@ -10,15 +11,14 @@ QDialog* createReceiveFilesWindow(AppContext& context, Dialogs& dialogs, Control
     return new ReceiveFilesWindow(context, dialogs, server, parent);
 }
 
-void registerTestfilesWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs) {
+void registerTestfilesWindows(WindowRegistry& registry, AppContext& context, Dialogs& dialogs,
+                              ControlServerHub& hub) {
     registry.add(
-        QStringLiteral("receive-files"), [&context, &dialogs](QWidget* parent) -> QWidget* {
-            ControlServer* server =
-                parent ? parent->window()->findChild<ControlServer*>() : nullptr;
-            if (!server) {
+        QStringLiteral("receive-files"), [&context, &dialogs, &hub](QWidget* parent) -> QWidget* {
+            if (!hub.isRunning()) {
                 dialogs.information(QStringLiteral("請先開啟監控視窗，學生電腦連線後才能接收檔案"));
                 return nullptr;
             }
-            return createReceiveFilesWindow(context, dialogs, *server, parent);
+            return createReceiveFilesWindow(context, dialogs, hub.server(), parent);
         });
 }

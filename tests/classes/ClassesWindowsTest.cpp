@@ -4,7 +4,6 @@
 #include "classes/CollectionAskDialog.h"
 #include "classes/RecordTableWindow.h"
 #include "classes/ReviewTargetDialog.h"
-#include "classes/ScoreCollectionWindow.h"
 #include "shell/WindowRegistry.h"
 #include "WindowChecks.h"
 
@@ -78,8 +77,8 @@ protected:
 TEST_F(ClassesWindows, RegistryOpensTheClassAndSessionWindowsAndTheCollectionDialog) {
     typingClasses();
     context.mode.subMode = QStringLiteral("Keyin_Train");
-    for (const QString& name : {QStringLiteral("classes"), QStringLiteral("sessions"),
-                                QStringLiteral("collection"), QStringLiteral("score-collection")})
+    for (const QString& name :
+         {QStringLiteral("classes"), QStringLiteral("sessions"), QStringLiteral("collection")})
         EXPECT_TRUE(registry.contains(name)) << name.toStdString();
     auto classes = create<RecordTableWindow>(QStringLiteral("classes"));
     EXPECT_EQ(classes->objectName(), QStringLiteral("frm_CreateClass"));
@@ -90,8 +89,6 @@ TEST_F(ClassesWindows, RegistryOpensTheClassAndSessionWindowsAndTheCollectionDia
     auto collection = create<CollectionAskDialog>(QStringLiteral("collection"));
     EXPECT_EQ(collection->objectName(), QStringLiteral("frm_CollectionAsk"));
     EXPECT_EQ(collection->windowTitle(), QStringLiteral("請問您要收錄何種成績"));
-    auto scores = create<ScoreCollectionWindow>(QStringLiteral("score-collection"));
-    EXPECT_EQ(scores->windowTitle(), QStringLiteral("ZRB2003CAI成績收錄"));
 }
 
 TEST_F(ClassesWindows, RecordWindowFollowsBrowsingAndEditingStates) {
@@ -310,7 +307,4 @@ TEST_F(ClassesWindows, WindowsRenderWithoutClippedText) {
     context.review.className = QStringLiteral("資訊一甲");
     ReviewTargetDialog trainingReview(context, dialogs);
     renderAndCheck(&trainingReview, QStringLiteral("frm_CollectionRecheckAsk-training"));
-
-    auto scores = create<ScoreCollectionWindow>(QStringLiteral("score-collection"));
-    renderAndCheck(scores.get(), QStringLiteral("frm_Score_Collection"));
 }

@@ -9,13 +9,14 @@
 // logs in from its own loopback address, reports progress, asks to hand in and hands in.
 class ClassroomSession : public ServerFixture {
 protected:
-    int run(bool practice, int pcs) {
+    int run(bool practice, int pcs, bool office = false) {
         context.mode.testMode = !practice;
         startServer();
         ScenarioConfig config;
         config.port = server->controlPort();
         config.count = pcs;
         config.test = !practice;
+        config.officeScores = office;
         config.updates = 3;
         config.holdMs = 0;
         ScenarioRunner runner(config);
@@ -42,4 +43,25 @@ TEST_F(ClassroomSession, FortyPcsTestEveryScoreFiledUnderItsSession) {
     EXPECT_EQ(count(QStringLiteral("SELECT DISTINCT TestNum FROM Temp_TestScore_Collection")), 40);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_Homescore")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE score IS NOT NULL")), 40);
+}
+
+// Office-test PCs hand in on the control channel while an office collection runs: each kind into
+// its own table, one row per PC, the typing tables untouched.
+TEST_F(ClassroomSession, OfficePcsHandInIntoTheOfficeTables) {
+    const struct {
+        bool practice;
+        const char* subMode;
+        QString table;
+    } cases[] = {{false, "OA_Test", QStringLiteral("Temp_STD_TestScore_Collection")},
+                 {true, "OA_Train", QStringLiteral("Temp_STD_SCORE_Collection")}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.subMode);
+        context.mode.workMode = WorkMode::office();
+        context.mode.subMode = QString::fromLatin1(test.subMode);
+        EXPECT_EQ(run(test.practice, 12, true), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM ") + test.table), 12);
+        EXPECT_EQ(count(QStringLiteral("SELECT DISTINCT LocalHostName FROM ") + test.table), 12);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_Homescore")), 0);
 }

@@ -154,7 +154,7 @@ TEST_F(ConnectionArray, ResetEmptiesTheTableAndClosesEveryStudent) {
     ASSERT_TRUE(b.roundTrip());
     // A PC in the middle of returning its files goes too.
     TestClient returning(QStringLiteral("127.0.0.2"));
-    ASSERT_TRUE(returning.connectTo(server->files().port()));
+    ASSERT_TRUE(returning.connectTo(server->filesPort()));
     returning.write("SendFile");
     ASSERT_TRUE(returning.waitFor(QStringLiteral("AcceptFile")));
     server->resetConnections();
@@ -163,19 +163,19 @@ TEST_F(ConnectionArray, ResetEmptiesTheTableAndClosesEveryStudent) {
     EXPECT_TRUE(b.waitForClosed());
     EXPECT_TRUE(returning.waitForClosed());
     EXPECT_EQ(server->connectedCount(), 0);
-    EXPECT_EQ(server->files().connectedCount(), 0);
+    EXPECT_EQ(server->fileConnectionCount(), 0);
     TestClient& again = connectPc(QStringLiteral("127.0.0.2"));
     EXPECT_EQ(elementOf(again), 1);
 }
 
 TEST_F(ConnectionArray, FileSocketListensAndAccepts) {
     startServer();
-    ASSERT_TRUE(server->files().isListening());
+    ASSERT_TRUE(server->isListeningForFiles());
     TestClient pc(QStringLiteral("127.0.0.2"));
-    ASSERT_TRUE(pc.connectTo(server->files().port()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server->files().connectedCount() == 1; }, 10000));
+    ASSERT_TRUE(pc.connectTo(server->filesPort()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->fileConnectionCount() == 1; }, 10000));
     pc.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server->files().connectedCount() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->fileConnectionCount() == 0; }, 10000));
 }
 
 TEST_F(ConnectionArray, PortInUseIsExplainedAndListenedOnOnceFree) {

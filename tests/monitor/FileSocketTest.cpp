@@ -19,7 +19,7 @@ class FileSocket : public ServerFixture {
 protected:
     TestClient& filePc(const QString& ip = QStringLiteral("127.0.0.2")) {
         clients.push_back(std::make_unique<TestClient>(ip));
-        EXPECT_TRUE(clients.back()->connectTo(server->files().port()));
+        EXPECT_TRUE(clients.back()->connectTo(server->filesPort()));
         return *clients.back();
     }
 
@@ -54,7 +54,7 @@ TEST_F(FileSocket, ReturnedFilesLandInTheSeatFolderOfTheSession) {
     context.collection.subject = QStringLiteral("ENG");
     ASSERT_TRUE(QDir(dataDir()).mkpath(QStringLiteral("Test/ETest/01/0105")));
     startServer();
-    QSignalSpy received(&server->returns(), &ReturnService::fileReceived);
+    QSignalSpy received(server.get(), &ControlServer::fileReceived);
     TestClient& pc = filePc();
     const QByteArray content(2046, 'k');
 
@@ -66,7 +66,7 @@ TEST_F(FileSocket, ReturnedFilesLandInTheSeatFolderOfTheSession) {
     // A seat of a session nobody prepared lands as named.
     ASSERT_TRUE(sendFile(pc, "x.txt", "abc", "0205"));
     EXPECT_EQ(read(QStringLiteral("Test/ETest/0205/x.txt")), QByteArray("abc"));
-    EXPECT_EQ(server->files().connectedCount(), 1);
+    EXPECT_EQ(server->fileConnectionCount(), 1);
 
     // The console closing mid-file ends the connection and leaves no partial file.
     ASSERT_TRUE(step(pc, "SendFile", "AcceptFile"));
@@ -95,10 +95,10 @@ TEST_F(FileSocket, ScoreCreatesThePcRowAndTheBoxDecidesTheAnswers) {
     EXPECT_GE(changed.count(), 1);
 
     EXPECT_FALSE(server->returnFilesRequested());
-    server->setReturnFilesRequested(true);
+    owner.settings.returnFilesRequested = true;
     ASSERT_TRUE(step(pc, "ClientReadyToSendScoreFile", QStringLiteral("Waiting")));
     ASSERT_TRUE(step(pc, kScore, QStringLiteral("ScoreDataReceive")));
-    server->setReturnFilesRequested(false);
+    owner.settings.returnFilesRequested = false;
     pc.write("ClientReadyToSendScoreFile");
     // Unanswered: the next answer is the one to "SendFile".
     ASSERT_TRUE(step(pc, "SendFile", QStringLiteral("AcceptFile")));
@@ -128,9 +128,9 @@ TEST_F(FileSocket, LoginIsRegisteredThroughTheControlChannelsRegister) {
     EXPECT_TRUE(pc.waitForClosed());
     EXPECT_EQ(errorRecords(QStringLiteral("Wsk2_DataArrival_Err")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Personal_Collection")), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server->files().connectedCount() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->fileConnectionCount() == 0; }, 10000));
     // The freed element is taken by the next PC.
     TestClient& next = filePc(QStringLiteral("127.0.0.3"));
     EXPECT_TRUE(step(next, "SendFile", QStringLiteral("AcceptFile")));
-    EXPECT_EQ(server->files().state(1), ElementState::Connected);
+    EXPECT_EQ(server->fileElementState(1), ElementState::Connected);
 }

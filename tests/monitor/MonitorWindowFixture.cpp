@@ -8,12 +8,15 @@
 void MonitorWindowFixture::TearDown() {
     clients.clear();
     window.reset();
+    hub.reset();
     ServerFixture::TearDown();
 }
 
 MonitorWindow& MonitorWindowFixture::openWindow(MonitorWindow::WindowOpener opener) {
-    window = std::make_unique<MonitorWindow>(
-        context, dialogs, nullptr, QHostAddress(QHostAddress::LocalHost), std::move(opener));
+    if (!hub)
+        hub = std::make_unique<ControlServerHub>(context, dialogs,
+                                                 QHostAddress(QHostAddress::LocalHost));
+    window = std::make_unique<MonitorWindow>(context, dialogs, *hub, nullptr, std::move(opener));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     return *window;
 }

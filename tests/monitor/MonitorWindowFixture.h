@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/ControlServerHub.h"
 #include "monitor/MonitorWindow.h"
 #include "ServerFixture.h"
 
@@ -33,5 +34,6 @@ protected:
     static QString practiceScore(const QString& name, const QString& className, int seat,
                                  int average, const QString& subject = QStringLiteral("CHN"));
 
+    std::unique_ptr<ControlServerHub> hub;
     std::unique_ptr<MonitorWindow> window;
 };

@@ -6,6 +6,7 @@
 #include "store/Sql.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ TEST_F(MonitorWindowTest, GridAndCountersFollowTheStudents) {
     MonitorWindow& monitor = openWindow();
     action("mnu_TrainCollectionMode")->trigger();
     monitor.server().setHousekeepingInterval(50);
-    monitor.server().setPracticeRoster(3);
+    window->findChild<QComboBox*>(QStringLiteral("Combo6"))->setEditText(QStringLiteral("3"));
     loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
     TestClient& b = loggedIn(QStringLiteral("127.0.0.3"), QStringLiteral("林小華"), 8);
     EXPECT_TRUE(waitForRows("TDBGrid5", 2));
@@ -135,7 +136,8 @@ TEST_F(MonitorWindowTest, CollectionFilesOpensTheReceivingWindowWhenThereIsOne) 
 
 TEST_F(MonitorWindowTest, RegisteredAsMonitorAndOpensOtherWindowsThroughTheRegistry) {
     WindowRegistry registry;
-    registerMonitorWindows(registry, context, dialogs, QHostAddress(QHostAddress::LocalHost));
+    ControlServerHub shared(context, dialogs, QHostAddress(QHostAddress::LocalHost));
+    registerMonitorWindows(registry, context, dialogs, shared);
     ASSERT_TRUE(registry.contains(QStringLiteral("monitor")));
     QStringList opened;
     registry.open = [&opened](const QString& name) {

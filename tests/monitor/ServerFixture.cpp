@@ -22,6 +22,7 @@ void ServerFixture::TearDown() {
 ControlServer& ServerFixture::startServer() {
     server = std::make_unique<ControlServer>(context, dialogs);
     server->setListenAddress(QHostAddress(QHostAddress::LocalHost));
+    server->setOwner(&owner);
     EXPECT_TRUE(server->start());
     EXPECT_NE(server->controlPort(), 0);
     return *server;

@@ -9,6 +9,17 @@
 #include <memory>
 #include <vector>
 
+// Stands for the window that runs the server: its settings are the test's to change.
+class SettingsOwner : public ServerOwner {
+public:
+    QString serverOwnerTitle() const override { return QStringLiteral("測試視窗"); }
+    ServerSettings serverSettings() const override { return settings; }
+    void applyWorkMode(WorkMode&) const override {}
+    void serverHandedOver() override {}
+
+    ServerSettings settings;
+};
+
 // A started control server on 127.0.0.1 (ephemeral ports) over a fresh database, and student
 // PCs that connect to it.
 class ServerFixture : public TestDatabase {
@@ -30,6 +41,7 @@ protected:
 
     AppContext context;
     ScriptedDialogs dialogs;
+    SettingsOwner owner;
     std::unique_ptr<ControlServer> server;
     std::vector<std::unique_ptr<TestClient>> clients;
 };

@@ -173,8 +173,8 @@ TEST_F(StudentPcConnections, CountersFollowConnectionsRowsAndRosters) {
     ASSERT_TRUE(a.roundTrip());
     ASSERT_TRUE(b.roundTrip());
     exec(QStringLiteral("UPDATE Survora SET score = 90 WHERE IP_ADD = '127.0.0.2'"));
-    server->setTestRoster(5);
-    server->setPracticeRoster(1);
+    owner.settings.testRoster = 5;
+    owner.settings.practiceRoster = 1;
     const StatusCounters counters = server->counters();
     EXPECT_EQ(counters.connected, 2);
     EXPECT_EQ(counters.listed, 2);

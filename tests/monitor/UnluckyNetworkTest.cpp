@@ -276,7 +276,7 @@ TEST_F(UnluckyNetwork, ConnectionsOverTheCapsAreClosedAndLoggedOnce) {
     } sockets[] = {
         {"control", [this] { return server->controlPort(); }, greeted,
          QStringLiteral("Wsk1_Error_Error")},
-        {"files", [this] { return server->files().port(); }, answered,
+        {"files", [this] { return server->filesPort(); }, answered,
          QStringLiteral("Wsk2_Error_Error")},
     };
     for (const auto& socket : sockets) {

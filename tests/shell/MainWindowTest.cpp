@@ -3,6 +3,7 @@
 #include "shell/ExitCode.h"
 #include "shell/MdiBackgroundArea.h"
 #include "shell/WindowRegistry.h"
+#include "store/Sql.h"
 
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
@@ -418,4 +419,46 @@ TEST(MainWindowBackground, FoundBesideTheProgramOrWhereItIsInstalled) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(SCORE_MONITOR_BACKGROUND),
                             installed + QStringLiteral("/IntBG_MAX.jpg")));
     EXPECT_EQ(MainWindow::backgroundPathIn(bin), installed + QStringLiteral("/IntBG_MAX.jpg"));
+}
+
+// --open oa-collection: as after a confirmed office-test setup with the first class offered to
+// this teacher; without a visible class it says so and the program ends refused.
+TEST_F(MainWindowTest, StartupOaCollectionNeedsAVisibleClass) {
+    m_registry.add(QStringLiteral("oa-collection"), [this](QWidget* parent) {
+        ++m_created[QStringLiteral("oa-collection")];
+        return new QWidget(parent);
+    });
+    const auto start = [this] {
+        m_window = std::make_unique<MainWindow>(m_context, m_registry, m_dialogs);
+        m_window->setBackgroundPath(QStringLiteral(SCORE_MONITOR_BACKGROUND));
+        m_window->setScreenSizeSource([] { return QSize(1280, 1024); });
+        m_window->setStartupWindow(QStringLiteral("oa-collection"));
+    };
+    const auto addClass = [](const QString& name, const QString& teacher, const QString& shown) {
+        Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName, Teacher, IsVisable) "
+                                 "VALUES (?, ?, ?)"),
+                  {name, teacher, shown});
+    };
+    addClass(QStringLiteral("一年甲班"), AppContext::administrator(), QStringLiteral("否"));
+    addClass(QStringLiteral("一年乙班"), QStringLiteral("另一位老師"), QStringLiteral("是"));
+    start();
+    QSignalSpy failed(m_window.get(), &MainWindow::startupFailed);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000));
+    EXPECT_EQ(failed.first().first().toInt(), ExitCode::Refused);
+    EXPECT_EQ(m_dialogs.texts(),
+              QStringList{QStringLiteral("您尚未建立班級資料，請新建收錄班級資料")});
+    EXPECT_TRUE(m_created.isEmpty());
+
+    m_dialogs.clear();
+    addClass(QStringLiteral("二年乙班"), AppContext::administrator(), QStringLiteral("是"));
+    addClass(QStringLiteral("二年甲班"), AppContext::administrator(), QStringLiteral("是"));
+    start();
+    showAndStart();
+    EXPECT_EQ(m_created.value(QStringLiteral("oa-collection")), 1);
+    EXPECT_EQ(valuesOf(m_context),
+              (WorkingValues{QStringLiteral("OA_CAI"), QStringLiteral("OA"),
+                             QStringLiteral("OA_Test"), QStringLiteral("ZRB2003CAI成績收錄")}));
+    EXPECT_EQ(m_context.collection.className, QStringLiteral("二年乙班"));
+    EXPECT_TRUE(m_dialogs.shown.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "monitor/ControlServerHub.h"
 #include "shell/WindowRegistry.h"
 #include "testfiles/ReceiveFilesWindow.h"
 #include "testfiles/TestFileReceiver.h"
@@ -162,23 +163,25 @@ TEST_F(ReceiveWindow, LeavingNeedsAYes) {
     EXPECT_EQ(window->result(), QDialog::Rejected);
 }
 
-// The registered window finds the server of the open monitoring window among the frame's
-// windows; without one it says so and opens nothing.
-TEST_F(ReceiveWindow, RegistryOpensItOverTheMonitoringServer) {
+// The registered window works over the shared control server while a window runs it; while
+// none does it says so and opens nothing.
+TEST_F(ReceiveWindow, RegistryOpensItOverTheRunningServer) {
     WindowRegistry registry;
-    registerTestfilesWindows(registry, context, dialogs);
+    ControlServerHub hub(context, dialogs, QHostAddress(QHostAddress::LocalHost));
+    registerTestfilesWindows(registry, context, dialogs, hub);
     ASSERT_TRUE(registry.contains(QStringLiteral("receive-files")));
 
     QWidget frame;
     EXPECT_EQ(registry.create(QStringLiteral("receive-files"), &frame), nullptr);
     EXPECT_EQ(dialogs.shown.size(), 1);
 
-    auto* monitoring = new QWidget(&frame);
-    auto* running = new ControlServer(context, dialogs, monitoring);
+    SettingsOwner running;
+    ASSERT_TRUE(hub.take(running));
     std::unique_ptr<QWidget> opened(registry.create(QStringLiteral("receive-files"), &frame));
     auto* receiveWindow = qobject_cast<ReceiveFilesWindow*>(opened.get());
     ASSERT_NE(receiveWindow, nullptr);
     EXPECT_EQ(receiveWindow->objectName(), QStringLiteral("frm_RecivieFile"));
     EXPECT_EQ(dialogs.shown.size(), 1);
-    Q_UNUSED(running);
+    opened.reset();
+    hub.release(running);
 }

@@ -124,7 +124,9 @@ TEST_F(Receiving, EachPcIsAskedInTurnAndMarkedOnceItCloses) {
 // A PC in the middle of a protocol message is left to the control channel: it gets nothing,
 // and the message stays for the channel. Any other pending text does not hold a PC back.
 TEST_F(Receiving, PcWithAPendingProtocolMessageGetsNothing) {
-    context.settings.settleMs = 600000; // a tail without a following message stays pending
+    // A tail without a following message stays pending, even one that waits for its rest.
+    context.settings.settleMs = 600000;
+    context.settings.graceMs = 600000;
     startReceiver();
     const struct {
         QString pending;

@@ -21,7 +21,8 @@ struct ScenarioConfig {
     int staggerMs = 0; // delay between two PCs starting
 
     // What every student does.
-    bool test = true; // test score (TRUE) or practice score (FALSE)
+    bool test = true;          // test score (TRUE) or practice score (FALSE)
+    bool officeScores = false; // office-test ("OA_CAI") score records instead of typing ones
     QString subject = QStringLiteral("CHN");
     int paper = 1; // Tno = subject + four digits
     int updates = 3;

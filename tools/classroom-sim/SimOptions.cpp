@@ -186,6 +186,8 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
         QStringLiteral("ms"));
     add({QStringLiteral("mode")}, QStringLiteral("test or practice (test)."),
         QStringLiteral("mode"));
+    add({QStringLiteral("office-scores")},
+        QStringLiteral("Hand in office-test (OA_CAI) score records instead of typing ones."));
     add({QStringLiteral("subject")}, QStringLiteral("CHN, ENG, NUM or JPN (CHN)."),
         QStringLiteral("code"));
     add({QStringLiteral("paper")}, QStringLiteral("Paper number; Tno = subject + 4 digits (1)."),
@@ -393,6 +395,7 @@ SimOptions::Result SimOptions::parse(const QStringList& arguments) {
         return result;
     }
     config.test = mode != QLatin1String("practice");
+    config.officeScores = parser.isSet(QStringLiteral("office-scores"));
     if (parser.isSet(QStringLiteral("subject"))) {
         config.subject = parser.value(QStringLiteral("subject")).toUpper();
         static const QStringList subjects = {QStringLiteral("CHN"), QStringLiteral("ENG"),

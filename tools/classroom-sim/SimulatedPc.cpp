@@ -1,5 +1,6 @@
 #include "SimulatedPc.h"
 
+#include "OaScoreRecord.h"
 #include "store/TextCodec.h"
 
 #include <QDateTime>
@@ -115,7 +116,10 @@ void SimulatedPc::sendScore() {
         m_config.subject + QStringLiteral("%1").arg(m_config.paper, 4, 10, QLatin1Char('0'));
     const QDateTime now = QDateTime::currentDateTime();
     const QString record =
-        m_config.test
+        m_config.officeScores
+            ? (m_config.test ? OaScoreRecord::test(m_profile, m_config.paper, m_score, now)
+                             : OaScoreRecord::practice(m_profile, m_config.paper, m_score, now))
+        : m_config.test
             ? ClientMessages::testRecord(m_profile, m_config.subject, paper, m_score, now)
             : ClientMessages::practiceRecord(m_profile, m_config.subject, paper, m_score, now);
     sendAndExpect({ClientMessages::scoreMessage(record)}, Phase::Score,

@@ -1,0 +1,65 @@
+#include "ControlServerHub.h"
+
+#include "ControlServer.h"
+#include "ServerOwner.h"
+#include "shell/AppContext.h"
+#include "ui/Dialogs.h"
+
+ControlServerHub::ControlServerHub(AppContext& context, Dialogs& dialogs,
+                                   const QHostAddress& listenAddress, QObject* parent)
+    : QObject(parent), m_context(context), m_dialogs(dialogs),
+      m_server(std::make_unique<ControlServer>(context, dialogs)) {
+    m_server->setListenAddress(listenAddress);
+}
+
+ControlServerHub::~ControlServerHub() = default;
+
+QString ControlServerHub::handOverQuestion(const QString& running, const QString& taking,
+                                           int connected) {
+    return QStringLiteral("「%1」正在接收學生成績（目前連線 %2 台電腦）。\n\n"
+                          "是否改由「%3」接收？學生電腦的連線會保留，不必重新連線。")
+        .arg(running)
+        .arg(connected)
+        .arg(taking);
+}
+
+bool ControlServerHub::confirmHandOver(const QString& title) {
+    if (!m_owner)
+        return true;
+    if (m_dialogs.question(
+            handOverQuestion(m_owner->serverOwnerTitle(), title, m_server->connectedCount()),
+            handOverTitle()))
+        return true;
+    restoreOwnerMode();
+    return false;
+}
+
+bool ControlServerHub::take(ServerOwner& owner) {
+    if (m_owner == &owner)
+        return m_server->isListening();
+    ServerOwner* previous = m_owner;
+    m_owner = &owner;
+    owner.applyWorkMode(m_context.mode);
+    m_server->setOwner(&owner);
+    bool listening = true;
+    if (previous)
+        previous->serverHandedOver();
+    else
+        listening = m_server->start();
+    emit ownerChanged();
+    return listening;
+}
+
+void ControlServerHub::release(const ServerOwner& owner) {
+    if (m_owner != &owner)
+        return;
+    m_owner = nullptr;
+    m_server->setOwner(nullptr);
+    m_server->stop();
+    emit ownerChanged();
+}
+
+void ControlServerHub::restoreOwnerMode() {
+    if (m_owner)
+        m_owner->applyWorkMode(m_context.mode);
+}
