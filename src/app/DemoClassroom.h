@@ -9,6 +9,10 @@
 class DemoClassroom : public QObject {
     Q_OBJECT
 public:
+    // The simulated PCs, and the class they belong to: two students are absent.
+    static constexpr int kPcs = 30;
+    static constexpr int kRoster = 32;
+
     explicit DemoClassroom(QObject* parent = nullptr);
     ~DemoClassroom() override;
 

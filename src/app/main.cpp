@@ -1,8 +1,12 @@
 #include "classes/ClassesWindows.h"
 #include "DemoClassroom.h"
 #include "DemoMode.h"
+#include "DemoScreenshots.h"
 #include "export/ExportSubcommand.h"
+#include "monitor/MonitorWindow.h"
 #include "monitor/MonitorWindows.h"
+#include "monitor/SeatBoardView.h"
+#include "monitor/TestView.h"
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
 #include "review/ImportSubcommand.h"
@@ -19,9 +23,11 @@
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTextStream>
 
@@ -91,6 +97,17 @@ void useRuntimeFolder() {
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
+// What the monitoring window says when the simulated classroom has ended.
+QString classroomEndedNotice(int exitCode, int handedIn) {
+    if (exitCode != 0)
+        return QStringLiteral("示範教室提早結束（模擬程式結束代碼 %1）：已收到 %2 份成績。")
+            .arg(exitCode)
+            .arg(handedIn);
+    return QStringLiteral("示範教室已下課：%1 份成績已收到，留在示範資料夾中；"
+                          "監控視窗可以繼續操作。")
+        .arg(handedIn);
 }
 
 // The virtual platforms have no one to click a message box and no real screen.
@@ -183,24 +200,61 @@ int main(int argc, char** argv) {
         });
     }
     DemoClassroom classroom;
+    QPointer<MonitorWindow> demoMonitor;
+    std::unique_ptr<DemoScreenshots> screenshots;
+    if (!command.screenshotDir.isEmpty())
+        screenshots =
+            std::make_unique<DemoScreenshots>(command.screenshotDir, DemoClassroom::kPcs, &window);
     if (command.demo) {
-        QObject::connect(&window, &MainWindow::initialised, &classroom, [&classroom, &context] {
+        QObject::connect(&window, &MainWindow::initialised, &classroom, [&] {
+            demoMonitor = window.findChild<MonitorWindow*>();
+            if (demoMonitor) {
+                demoMonitor->findChild<QComboBox*>(QStringLiteral("Combo5"))
+                    ->setEditText(QString::number(DemoClassroom::kRoster));
+                if (screenshots)
+                    screenshots->watch(demoMonitor);
+            }
             QString error;
             if (classroom.start(DemoMode::simulatorPath(QCoreApplication::applicationDirPath()),
-                                context.settings.controlPort, &error))
+                                context.settings.controlPort, &error)) {
                 print(stderr,
-                      QStringLiteral("示範教室已啟動（classroom-sim，PID %1）：30 台電腦連線至 "
-                                     "127.0.0.1:%2\n")
+                      QStringLiteral("示範教室已啟動（classroom-sim，PID %1）：%2 台電腦連線至 "
+                                     "127.0.0.1:%3\n")
                           .arg(classroom.processId())
+                          .arg(DemoClassroom::kPcs)
                           .arg(context.settings.controlPort));
-            else
-                print(stderr, error + QLatin1Char('\n'));
+                return;
+            }
+            print(stderr, error + QLatin1Char('\n'));
+            if (screenshots)
+                QCoreApplication::exit(ExitCode::Failed);
         });
-        QObject::connect(&classroom, &DemoClassroom::finished, &classroom, [] {
+        QObject::connect(&classroom, &DemoClassroom::finished, &classroom, [&](int exitCode) {
             print(stderr, QStringLiteral("示範教室已下課：收到的成績留在示範資料夾中，"
                                          "監控視窗可繼續操作。\n"));
+            if (demoMonitor)
+                demoMonitor->showNotice(classroomEndedNotice(
+                    exitCode, demoMonitor->testView().seatBoard()->board().handedIn()));
+            if (!screenshots)
+                return;
+            const QStringList missing = screenshots->finish();
+            for (const QString& name : screenshots->saved())
+                print(stderr, QStringLiteral("已存圖片：%1\n")
+                                  .arg(QDir(command.screenshotDir).filePath(name)));
+            if (!missing.isEmpty())
+                print(
+                    stderr,
+                    QStringLiteral("沒有拍到的圖片：%1\n").arg(missing.join(QStringLiteral("、"))));
+            QCoreApplication::exit(missing.isEmpty() && exitCode == 0 ? ExitCode::Normal
+                                                                      : ExitCode::Failed);
         });
     }
-    window.showMaximized();
+    if (screenshots && headless) {
+        // A virtual display has no screen of its own: the pictures show a 1280×1024 screen.
+        window.setGeometry(0, 0, 1280, 1024);
+        window.show();
+        return app.exec();
+    }
+    window.showFillingScreen();
     return app.exec();
 }

@@ -31,7 +31,8 @@ struct StatusCounters;
 // the server. The collection-mode menu switches between the test view and the training view
 // (the window starts in test mode); each view has its command bar, the student PC grid and the
 // collected scores. The grids follow the server at most once per refresh period, however many
-// messages arrive; the status bar shows the console's address and the counters.
+// messages arrive; the status bar shows the console's address, whether it listens on its ports
+// and the counters. A notice bar over the views tells the teacher of events that need no answer.
 class MonitorWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -56,6 +57,10 @@ public:
     // How often the grids follow a stream of changes, in milliseconds.
     int gridRefreshInterval() const;
 
+    // Shows `text` in the notice bar over the views until the teacher closes it.
+    void showNotice(const QString& text);
+    QString notice() const;
+
     // Re-reads the student PC grid now.
     void refreshPcGrid();
     // Re-reads the student PC grid and the collected scores of the shown view when they changed.
@@ -67,6 +72,7 @@ private:
     void connectViews();
     void showMode(bool testMode);
     void showCounters(const StatusCounters& counters);
+    void showListening();
     void noteChange();
     void openCollectionFiles();
 
@@ -94,7 +100,10 @@ private:
     QAction* m_testMode = nullptr;
     QAction* m_collectionFiles = nullptr;
     QAction* m_returnFiles = nullptr;
+    QWidget* m_noticeBar = nullptr;
+    QLabel* m_notice = nullptr;
     QLabel* m_address = nullptr;
+    QLabel* m_listening = nullptr;
     QLabel* m_connected = nullptr;
     QLabel* m_handedIn = nullptr;
     QLabel* m_missing = nullptr;

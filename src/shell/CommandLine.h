@@ -28,6 +28,9 @@ public:
         QString openName;
         // --demo: the monitoring window over a simulated classroom, in DIR/demo.
         bool demo = false;
+        // --screenshot DIR (with --demo): where the demo's pictures go; the program ends with the
+        // demo.
+        QString screenshotDir;
         QString subcommand;
         QStringList subcommandArguments;
     };

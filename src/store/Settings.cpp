@@ -60,14 +60,17 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
     qint64 settle = settings.settleMs;
     qint64 cap = settings.bufferCap;
     qint64 parallel = settings.dispatchParallel;
+    qint64 columns = settings.boardColumns;
     if (!readInt(ini, QStringLiteral("network/settleMs"), 1, 10000, &settle, error) ||
         !readInt(ini, QStringLiteral("network/bufferCap"), 4096, 256LL * 1024 * 1024, &cap,
                  error) ||
-        !readInt(ini, QStringLiteral("dispatch/parallel"), 1, 256, &parallel, error))
+        !readInt(ini, QStringLiteral("dispatch/parallel"), 1, 256, &parallel, error) ||
+        !readInt(ini, QStringLiteral("board/columns"), 1, kMostBoardColumns, &columns, error))
         return std::nullopt;
     settings.settleMs = static_cast<int>(settle);
     settings.bufferCap = cap;
     settings.dispatchParallel = static_cast<int>(parallel);
+    settings.boardColumns = static_cast<int>(columns);
 
     if (ini.contains(QStringLiteral("network/encoding"))) {
         const QByteArray encoding =
@@ -84,4 +87,15 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
     if (ini.contains(QStringLiteral("database/password")))
         settings.databasePassword = ini.value(QStringLiteral("database/password")).toString();
     return settings;
+}
+
+bool Settings::saveBoardColumns(const QString& dataDir, int columns, QString* error) {
+    QSettings ini(QDir(dataDir).filePath(QString::fromLatin1(kFileName)), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("board/columns"), columns);
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        *error = QStringLiteral("無法寫入設定檔 %1").arg(ini.fileName());
+        return false;
+    }
+    return true;
 }

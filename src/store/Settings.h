@@ -21,6 +21,7 @@ public:
     int settleMs = 25;
     qint64 bufferCap = 1024 * 1024;
     int dispatchParallel = 8;
+    int boardColumns = 8; // seats in a row of the seat board
     QString databasePassword = QStringLiteral("R4T8W1");
 
     // The folder of the files the original system wrote to the root of drive C:.
@@ -30,4 +31,9 @@ public:
     static Settings defaults(const QString& dataDir);
     // Reads DIR/score-monitor.ini (a missing file gives the defaults).
     static std::optional<Settings> load(const QString& dataDir, QString* error);
+
+    static constexpr int kMostBoardColumns = 50;
+    // Keeps the seat board's row width in DIR/score-monitor.ini, so the room looks the same the
+    // next time; false with `error` when the file cannot be written.
+    static bool saveBoardColumns(const QString& dataDir, int columns, QString* error);
 };

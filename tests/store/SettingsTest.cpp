@@ -25,13 +25,14 @@ TEST(SettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(settings->encoding, QByteArray("CP950"));
     EXPECT_EQ(settings->databasePassword, QStringLiteral("R4T8W1"));
     EXPECT_EQ(settings->driveDir(), dir.path());
+    EXPECT_EQ(settings->boardColumns, 8);
 }
 
 TEST(SettingsTest, ReadsEveryKey) {
     QTemporaryDir dir;
     writeIni(dir, "[ports]\ncontrol=0\nfiles=7000\nstudent=5800\noa=3900\n"
                   "[network]\nencoding=utf-8\n[paths]\ndrive=/srv/drive\n"
-                  "[database]\npassword=s3cret\n");
+                  "[database]\npassword=s3cret\n[board]\ncolumns=12\n");
     QString error;
     const auto settings = Settings::load(dir.path(), &error);
     ASSERT_TRUE(settings.has_value()) << error.toStdString();
@@ -42,6 +43,7 @@ TEST(SettingsTest, ReadsEveryKey) {
     EXPECT_EQ(settings->encoding, QByteArray("UTF-8"));
     EXPECT_EQ(settings->driveDir(), QStringLiteral("/srv/drive"));
     EXPECT_EQ(settings->databasePassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(settings->boardColumns, 12);
 }
 
 TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
@@ -54,6 +56,9 @@ TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
         {"[ports]\nstudent=abc\n", "ports/student"},
         {"[ports]\noa=\n", "ports/oa"},
         {"[network]\nencoding=KLINGON-8\n", "network/encoding"},
+        {"[board]\ncolumns=0\n", "board/columns"},
+        {"[board]\ncolumns=51\n", "board/columns"},
+        {"[board]\ncolumns=wide\n", "board/columns"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -62,4 +67,21 @@ TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
         EXPECT_FALSE(Settings::load(dir.path(), &error).has_value()) << c.key;
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.key))) << error.toStdString();
     }
+}
+
+TEST(SettingsTest, TheBoardWidthIsKeptBesideTheOtherSettings) {
+    QTemporaryDir dir;
+    writeIni(dir, "[ports]\ncontrol=1690\n");
+    QString error;
+    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 10, &error)) << error.toStdString();
+    const auto settings = Settings::load(dir.path(), &error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_EQ(settings->boardColumns, 10);
+    EXPECT_EQ(settings->controlPort, 1690);
+}
+
+TEST(SettingsTest, AnUnwritableFolderRefusesTheBoardWidth) {
+    QString error;
+    EXPECT_FALSE(Settings::saveBoardColumns(QStringLiteral("/proc/no-such-folder"), 10, &error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(Settings::kFileName))) << error.toStdString();
 }
