@@ -4,8 +4,9 @@
 # UpdateState a second for the run's duration, handing in test scores over its last quarter.
 # Reports the console's CPU share of one core while the PCs only report progress, and again over
 # the whole run, and how current the window's grids stay: for every grid refresh, how long the
-# oldest change had waited to be shown plus the time the refresh took. Exits 1 when a goal is
-# missed, 2 when the console could not be run.
+# oldest change had waited to be shown plus the time the refresh took; then the seat board's
+# repaint with as many seats (`bench-board`). Exits 1 when a goal is missed, 2 when the console
+# could not be run.
 #
 # Usage: bench/monitor-load.sh [--count N] [--duration SECONDS] [--port CONTROL_PORT] [--keep]
 #   --count N        simulated PCs (default 1000)
@@ -15,7 +16,8 @@
 # Environment: BUILD_DIR (default build/), the build to take the programs from; missing programs
 # are built there.
 # Goals: CPU share under 30 % of one core while the PCs report; a change reaches the grid within
-# one refresh period (1 s; p99, with 50 ms allowed for the refresh's own reading and scheduling).
+# one refresh period (1 s; p99, with 50 ms allowed for the refresh's own reading and scheduling);
+# a repaint of the seat board under 16 ms.
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -43,10 +45,11 @@ files_port=$((control_port + 100))
 
 sim=$build_dir/tools/classroom-sim/classroom-sim
 console=$build_dir/src/app/score-monitor
+board=$build_dir/bench/board-bench/bench-board
 
 configure_build
-build_targets classroom-sim score-monitor >/dev/null || {
-    echo "score-monitor or classroom-sim did not build" >&2
+build_targets classroom-sim score-monitor bench-board >/dev/null || {
+    echo "score-monitor, classroom-sim or bench-board did not build" >&2
     exit 2
 }
 raise_descriptor_limit
@@ -106,13 +109,18 @@ run_to_ms=$(now_ms)
 run_to_ticks=$(cpu_ticks "$console_pid")
 peak_rss_mb=$(peak_rss_mb "$console_pid")
 
+# The seat board with as many seats as the classroom has PCs.
+board_status=0
+QT_QPA_PLATFORM=offscreen "$board" --pcs "$count" >"$work/board.txt" 2>&1 || board_status=$?
+
 python3 - "$work" "$ticks" "$console_start_ms" "$sim_start_ms" "$steady_from_ms" "$steady_to_ms" \
     "$run_to_ms" "$steady_from_ticks" "$steady_to_ticks" "$run_start_ticks" "$run_to_ticks" \
-    "$goal_cpu_share" "$refresh_ms" "$slack_ms" "$sim_status" "$peak_rss_mb" "$count" <<'PY'
+    "$goal_cpu_share" "$refresh_ms" "$slack_ms" "$sim_status" "$peak_rss_mb" "$count" \
+    "$board_status" <<'PY'
 import json, os, re, sys
 (work, ticks, console_start, sim_start, steady_from, steady_to, run_to, steady_from_ticks,
  steady_to_ticks, run_start_ticks, run_to_ticks, goal_share, refresh_ms, slack_ms, sim_status,
- rss, count) = sys.argv[1:]
+ rss, count, board_status) = sys.argv[1:]
 ticks = int(ticks)
 def share(t0, t1, w0, w1):
     return 100.0 * (int(t1) - int(t0)) / ticks / ((int(w1) - int(w0)) / 1000.0)
@@ -158,7 +166,14 @@ describe("grids, whole run", run_rows, (int(run_to) - int(sim_start)) / 1000)
 print(f"CheckUserExit reply under load: p50 {probe.get('p50', '-')} / p99 {probe.get('p99', '-')} ms; "
       f"score ack p99 {score.get('p99', '-')} ms; simulator ok: {sim.get('ok')}")
 
+print("seat board (bench-board):")
+for text in open(os.path.join(work, "board.txt"), encoding="utf-8", errors="replace"):
+    if not text.startswith(("all goals met", "GOAL MISSED")):
+        print("  " + text.rstrip())
+
 failed = []
+if board_status != "0":
+    failed.append("the seat board's repaint (see bench-board above)")
 if sim_status != "0" or not sim.get("ok"):
     failed.append("the simulator saw missing or refused replies (see sim.log)")
 if steady_share >= float(goal_share):

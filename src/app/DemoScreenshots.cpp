@@ -17,9 +17,8 @@ const QString kHandedIn = QStringLiteral("seat-board-handed-in.png");
 const QString kGridsHandedIn = QStringLiteral("grids-handed-in.png");
 const QString kAfterClass = QStringLiteral("seat-board-after-class.png");
 
-// The tabs of the test view: the grids first, the seat board second.
+// The grids are the test view's first tab.
 constexpr int kGridsTab = 0;
-constexpr int kBoardTab = 1;
 } // namespace
 
 DemoScreenshots::DemoScreenshots(QString folder, int classSize, QWidget* frame, QObject* parent)
@@ -32,6 +31,7 @@ QStringList DemoScreenshots::fileNames() {
 void DemoScreenshots::watch(MonitorWindow* monitor) {
     m_monitor = monitor;
     m_tabs = monitor->testView().tabs();
+    m_boardTab = m_tabs->indexOf(monitor->testView().seatBoard());
     // The board is read first in a refresh; the pictures wait for the score grid and the chart
     // to be read as well.
     connect(monitor->testView().seatBoard(), &SeatBoardView::refreshed, this,
@@ -45,11 +45,11 @@ void DemoScreenshots::watch(MonitorWindow* monitor) {
 void DemoScreenshots::look(int working, int handedIn) {
     // Most of the class in the test: four in five of the simulated PCs.
     if (!m_saved.contains(kTesting) && working * 5 >= m_classSize * 4) {
-        take(kTesting, kBoardTab);
+        take(kTesting, m_boardTab);
         take(kGridsTesting, kGridsTab);
     }
     if (!m_saved.contains(kHandedIn) && handedIn >= m_classSize) {
-        take(kHandedIn, kBoardTab);
+        take(kHandedIn, m_boardTab);
         take(kGridsHandedIn, kGridsTab);
     }
 }
@@ -57,7 +57,7 @@ void DemoScreenshots::look(int working, int handedIn) {
 QStringList DemoScreenshots::finish() {
     if (m_monitor) {
         m_monitor->refreshPcGrid();
-        take(kAfterClass, kBoardTab);
+        take(kAfterClass, m_boardTab);
     }
     QStringList missing;
     for (const QString& name : fileNames()) {

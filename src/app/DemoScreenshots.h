@@ -38,5 +38,6 @@ private:
     QWidget* m_frame;
     QPointer<MonitorWindow> m_monitor;
     QTabWidget* m_tabs = nullptr;
+    int m_boardTab = -1;
     QStringList m_saved;
 };

@@ -70,9 +70,9 @@ SeatLook look(SeatState state) {
     case SeatState::LeftWithoutHandIn:
         return {QColor(0xe0, 0x7b, 0x1f), kDarkText, QStringLiteral("離線未繳")};
     case SeatState::HandedIn:
-        return {QColor(0x25, 0x88, 0x4a), kLightText, QStringLiteral("已繳交")};
+        return {QColor(0x22, 0x83, 0x4a), kLightText, QStringLiteral("已繳交")};
     case SeatState::Conflict:
-        return {QColor(0xb8, 0x24, 0x24), kLightText, QStringLiteral("座號重複"), false, true};
+        return {QColor(0xa5, 0x1f, 0x1f), kLightText, QStringLiteral("座號重複"), false, true};
     case SeatState::LeftAfterHandIn:
         return {QColor(0x3b, 0x3b, 0x3b), kLightText, QStringLiteral("繳後離線")};
     }

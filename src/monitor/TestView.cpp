@@ -51,8 +51,8 @@ TestView::TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& comma
                             buildPcPane(), buildScorePane());
     m_board = new SeatBoardView(
         pcModel, [this] { return rosterSize(); }, context.settings, makeChart(), m_tabs);
-    m_tabs->addTab(m_board, QStringLiteral("座位圖"));
     m_tabs->addTab(buildCorrectionTab(), QStringLiteral("場次座號修正"));
+    m_tabs->addTab(m_board, QStringLiteral("座位圖"));
     connect(m_board, &SeatBoardView::refreshed, m_handIn, &HandInLine::showProgress);
     connect(m_board, &SeatBoardView::selectionChanged, this, &TestView::studentTableChanged);
     m_handIn->showProgress(m_board->board());

@@ -27,9 +27,9 @@ class TestScoreView;
 // `Command3` absent seats, `Command10` printing, `Command11` refresh) above the collected test
 // scores (`TDBGrid2`, with the subject `Combo7` and session `Combo1` filters, `Command4`
 // duplicates, `Command6` clearing); the second tab is the seat-number correction
-// (`TDB_SurvoraBackup`, `Command2`). A line above the student PC grid counts the hand-ins, a
-// chart beside the score grid shows the scores' distribution, and the seat board tab draws the
-// room with the same chart beside it.
+// (`TDB_SurvoraBackup`, `Command2`), the third the seat board. A line above the student PC grid
+// counts the hand-ins, a chart beside the score grid shows the scores' distribution, and the seat
+// board tab draws the room with the same chart beside it.
 class TestView : public QWidget {
     Q_OBJECT
 public:

@@ -61,6 +61,32 @@ TEST(DemoCommandLine, DemoUsesItsOwnFolderAndOpensTheMonitor) {
     }
 }
 
+TEST(DemoCommandLine, ScreenshotsComeOnlyWithTheDemoIntoAFolderOfTheirOwn) {
+    const CommandLine::Result shots = CommandLine::parse(
+        {QStringLiteral("score-monitor"), QStringLiteral("--demo"), QStringLiteral("--screenshot"),
+         QStringLiteral("pictures/"), QStringLiteral("--data-dir"), QStringLiteral("/tmp/school")},
+        QString());
+    EXPECT_EQ(shots.action, CommandLine::Action::Run);
+    EXPECT_TRUE(shots.demo);
+    EXPECT_EQ(shots.screenshotDir, QDir::current().filePath(QStringLiteral("pictures")));
+    EXPECT_TRUE(
+        CommandLine::parse({QStringLiteral("score-monitor"), QStringLiteral("--demo")}, QString())
+            .screenshotDir.isEmpty());
+    const QList<QStringList> refused = {
+        {QStringLiteral("--screenshot"), QStringLiteral("/tmp/pictures")},
+        {QStringLiteral("--demo"), QStringLiteral("--screenshot"), QStringLiteral(" ")},
+        {QStringLiteral("--demo"), QStringLiteral("--screenshot")},
+    };
+    for (const QStringList& arguments : refused) {
+        const CommandLine::Result result =
+            CommandLine::parse(QStringList{QStringLiteral("score-monitor")} + arguments, QString());
+        EXPECT_EQ(result.action, CommandLine::Action::Exit) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.error.contains(QStringLiteral("--screenshot")))
+            << result.error.toStdString();
+    }
+}
+
 TEST(DemoMode, PreparesADatabaseAndKeepsFreePorts) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("demo"));
