@@ -7,6 +7,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -37,7 +39,7 @@ QChart* makeChart(const ScoreDistribution& distribution) {
     QStringList labels;
     for (const ScoreDistribution::Band& band : distribution.bands()) {
         *counts << band.count;
-        labels << band.label();
+        labels << band.start();
     }
     auto* series = new QBarSeries;
     series->append(counts);
@@ -46,12 +48,22 @@ QChart* makeChart(const ScoreDistribution& distribution) {
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
+    QObject::connect(
+        series, &QBarSeries::hovered, chart,
+        [bands = distribution.bands()](bool over, int index, QBarSet*) {
+            if (over && index >= 0 && index < bands.size())
+                QToolTip::showText(
+                    QCursor::pos(),
+                    QStringLiteral("%1：%2 人").arg(bands[index].label()).arg(bands[index].count));
+            else
+                QToolTip::hideText();
+        });
 
     auto* bands = new QBarCategoryAxis;
     bands->append(labels);
-    // Slanted, the bands' ranges stay whole in a narrow pane.
-    bands->setLabelsAngle(-45);
-    bands->setTitleText(distribution.unit());
+    // The axis names a band by its start, short enough for a narrow pane; its title gives the
+    // width, and a bar under the pointer tells its whole range.
+    bands->setTitleText(distribution.axisTitle());
     chart->addAxis(bands, Qt::AlignBottom);
     series->attachAxis(bands);
 

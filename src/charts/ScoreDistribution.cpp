@@ -23,6 +23,10 @@ QString ScoreDistribution::Band::label() const {
     return QStringLiteral("%1–%2").arg(figure(from), figure(to - 1));
 }
 
+QString ScoreDistribution::Band::start() const {
+    return figure(from);
+}
+
 ScoreDistribution::ScoreDistribution(Kind kind, const QVariantList& values) : m_kind(kind) {
     for (const QVariant& value : values) {
         if (value.isNull())
@@ -95,8 +99,11 @@ QString ScoreDistribution::summary() const {
         .arg(figure(mean()), figure(median()), figure(highest()), figure(lowest()));
 }
 
-QString ScoreDistribution::unit() const {
-    return m_kind == Kind::TestScore ? QStringLiteral("分數") : QStringLiteral("每分鐘字數");
+QString ScoreDistribution::axisTitle() const {
+    const double width = m_bands.isEmpty() ? 10 : m_bands.first().to - m_bands.first().from;
+    if (m_kind == Kind::TestScore)
+        return QStringLiteral("分數（每 %1 分一組，100 分在最後一組）").arg(figure(width));
+    return QStringLiteral("每分鐘字數（每 %1 字一組）").arg(figure(width));
 }
 
 QString ScoreDistribution::figure(double value) {

@@ -17,7 +17,10 @@ public:
         double from = 0; // inclusive
         double to = 0;   // exclusive, except for the top test band
         int count = 0;
+        // "70–79": the scores the band holds.
         QString label() const;
+        // "70": where the band starts, for the axis under the bars.
+        QString start() const;
     };
 
     ScoreDistribution() = default;
@@ -37,8 +40,8 @@ public:
 
     // "人數 30　平均 78.4　中位數 80　最高 98　最低 55", or "沒有成績" for an empty view.
     QString summary() const;
-    // What the bands measure: "分數" or "每分鐘字數".
-    QString unit() const;
+    // The axis under the bars: the unit and the width of a band ("分數（每 10 分一組）").
+    QString axisTitle() const;
 
     // A figure as the summary shows it: whole numbers plain, others with one decimal.
     static QString figure(double value);

@@ -29,24 +29,39 @@ SeatBoardWidget::SeatBoardWidget(QWidget* parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    for (const SeatState state : seatstates::boardStates())
+        m_words.insert(state, text(seatstates::look(state).word, m_smallFont));
+}
+
+QStaticText SeatBoardWidget::text(const QString& shown, const QFont& font) const {
+    QStaticText laidOut(shown);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font);
+    return laidOut;
 }
 
 void SeatBoardWidget::setColumns(int columns) {
     m_columns = std::max(1, columns);
-    m_fittedWidth = 0;
-    fitTexts();
+    fitTexts(true);
     updateGeometry();
     update();
 }
 
 void SeatBoardWidget::showTiles(const QList<SeatTile>& tiles) {
     const bool resized = tiles.size() != m_tiles.size();
-    m_tiles.clear();
-    m_tiles.reserve(tiles.size());
-    for (const SeatTile& tile : tiles)
-        m_tiles.append({tile, {}, {}, {}});
-    m_fittedWidth = 0;
-    fitTexts();
+    QList<Drawn> drawn;
+    drawn.reserve(tiles.size());
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const SeatTile& tile = tiles[i];
+        // A seat whose texts did not change keeps them laid out.
+        if (i < m_tiles.size() && m_tiles[i].tile.seat == tile.seat &&
+            m_tiles[i].tile.name == tile.name && m_tiles[i].tile.detail == tile.detail)
+            drawn.append({tile, m_tiles[i].seat, m_tiles[i].name, m_tiles[i].detail});
+        else
+            drawn.append({tile, {}, {}, {}});
+    }
+    m_tiles = std::move(drawn);
+    fitTexts(false);
     if (resized)
         updateGeometry();
     update();
@@ -89,21 +104,24 @@ QSize SeatBoardWidget::minimumSizeHint() const {
 
 void SeatBoardWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitTexts();
+    fitTexts(tileWidth() != m_fittedWidth);
 }
 
-void SeatBoardWidget::fitTexts() {
+void SeatBoardWidget::fitTexts(bool all) {
     const int w = tileWidth();
-    if (w == m_fittedWidth)
-        return;
+    all = all || w != m_fittedWidth;
     m_fittedWidth = w;
     const QFontMetrics name(m_nameFont);
     const QFontMetrics small(m_smallFont);
     const int inner = w - 2 * kPad;
     for (Drawn& drawn : m_tiles) {
-        drawn.seat = QStringLiteral("%1").arg(drawn.tile.seat, 2, 10, QLatin1Char('0'));
-        drawn.name = name.elidedText(drawn.tile.name, Qt::ElideRight, inner);
-        drawn.detail = small.elidedText(drawn.tile.detail, Qt::ElideRight, inner);
+        if (!all && !drawn.seat.text().isEmpty())
+            continue;
+        drawn.seat =
+            text(QStringLiteral("%1").arg(drawn.tile.seat, 2, 10, QLatin1Char('0')), m_seatFont);
+        drawn.name = text(name.elidedText(drawn.tile.name, Qt::ElideRight, inner), m_nameFont);
+        drawn.detail =
+            text(small.elidedText(drawn.tile.detail, Qt::ElideRight, inner), m_smallFont);
     }
 }
 
@@ -118,13 +136,53 @@ void SeatBoardWidget::paintEvent(QPaintEvent* event) {
     const int lastRow = (exposed.bottom() - kGap) / (kTileHeight + kGap);
     const int firstColumn = std::max(0, (exposed.left() - kGap) / (w + kGap));
     const int lastColumn = std::min(m_columns - 1, (exposed.right() - kGap) / (w + kGap));
+    QList<int> shown;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const int index = row * m_columns + column;
-            if (index >= m_tiles.size())
-                return;
-            drawTile(painter, m_tiles[index], tileRect(index));
+            if (index < m_tiles.size())
+                shown << index;
         }
+    }
+    // The tiles first, then their texts a font at a time: changing the font is what costs.
+    for (const int index : std::as_const(shown))
+        drawTile(painter, m_tiles[index], tileRect(index));
+    // Three lines: the seat and the state's word, the name, the score or the program's state;
+    // each text is centred in the height of its line.
+    constexpr int kLine = 22;
+    constexpr int kNameLine = 26;
+    const auto at = [](int x, int lineTop, int lineHeight, const QStaticText& text) {
+        return QPointF(x, lineTop + (lineHeight - text.size().height()) / 2);
+    };
+    const auto inner = [this](int index) {
+        return tileRect(index).adjusted(kPad, 4, -kPad, -4);
+    };
+    painter.setFont(m_seatFont);
+    for (const int index : std::as_const(shown)) {
+        const Drawn& drawn = m_tiles[index];
+        const QRect area = inner(index);
+        const int left = drawn.tile.selected ? area.left() + kCheck + 5 : area.left();
+        painter.setPen(seatstates::look(drawn.tile.state).text);
+        painter.drawStaticText(at(left, area.top(), kLine, drawn.seat), drawn.seat);
+    }
+    painter.setFont(m_smallFont);
+    for (const int index : std::as_const(shown)) {
+        const Drawn& drawn = m_tiles[index];
+        const QRect area = inner(index);
+        const QStaticText& word = m_words[drawn.tile.state];
+        painter.setPen(seatstates::look(drawn.tile.state).text);
+        painter.drawStaticText(at(area.right() + 1 - word.size().width(), area.top(), kLine, word),
+                               word);
+        painter.drawStaticText(at(area.left(), area.top() + kLine + kNameLine, kLine, drawn.detail),
+                               drawn.detail);
+    }
+    painter.setFont(m_nameFont);
+    for (const int index : std::as_const(shown)) {
+        const Drawn& drawn = m_tiles[index];
+        const QRect area = inner(index);
+        painter.setPen(seatstates::look(drawn.tile.state).text);
+        painter.drawStaticText(at(area.left(), area.top() + kLine, kNameLine, drawn.name),
+                               drawn.name);
     }
 }
 
@@ -145,7 +203,6 @@ void SeatBoardWidget::drawTile(QPainter& painter, const Drawn& drawn, const QRec
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
 
     const QRect inner = rect.adjusted(kPad, 4, -kPad, -4);
-    int seatLeft = inner.left();
     if (drawn.tile.selected) {
         painter.setPen(QPen(kSelectedOutline, 4));
         painter.drawRect(rect.adjusted(-1, -1, 0, 0));
@@ -155,22 +212,7 @@ void SeatBoardWidget::drawTile(QPainter& painter, const Drawn& drawn, const QRec
         painter.drawRect(box);
         painter.drawPolyline(QPolygon({box.topLeft() + QPoint(3, 7), box.topLeft() + QPoint(6, 11),
                                        box.topLeft() + QPoint(11, 3)}));
-        seatLeft = box.right() + 5;
     }
-    painter.setPen(look.text);
-    const int line = 22;
-    painter.setFont(m_seatFont);
-    painter.drawText(QRect(seatLeft, inner.top(), inner.right() - seatLeft, line),
-                     Qt::AlignLeft | Qt::AlignVCenter, drawn.seat);
-    painter.setFont(m_smallFont);
-    painter.drawText(QRect(inner.left(), inner.top(), inner.width(), line),
-                     Qt::AlignRight | Qt::AlignVCenter, look.word);
-    painter.setFont(m_nameFont);
-    painter.drawText(QRect(inner.left(), inner.top() + line, inner.width(), 26),
-                     Qt::AlignLeft | Qt::AlignVCenter, drawn.name);
-    painter.setFont(m_smallFont);
-    painter.drawText(QRect(inner.left(), inner.top() + line + 26, inner.width(), line),
-                     Qt::AlignLeft | Qt::AlignVCenter, drawn.detail);
 }
 
 void SeatBoardWidget::mousePressEvent(QMouseEvent* event) {

@@ -3,12 +3,14 @@
 #include "SeatBoard.h"
 
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QWidget>
 
 // Draws the seat board: one tile per seat in rows of `columns`, coloured and worded by its state,
 // with the student's name and the score or what the program shows; a selected seat has a heavy
 // outline and a ticked box. Tiles widen to fill the width. Only the tiles in the exposed area are
-// drawn, and the texts are fitted once per update, not per paint.
+// drawn; their texts are fitted and laid out when they change, not per paint.
 class SeatBoardWidget : public QWidget {
     Q_OBJECT
 public:
@@ -44,12 +46,15 @@ protected:
 private:
     struct Drawn {
         SeatTile tile;
-        QString seat;
-        QString name;
-        QString detail;
+        QStaticText seat;
+        QStaticText name;
+        QStaticText detail;
     };
     int tileWidth() const;
-    void fitTexts();
+    // Fits and lays out the texts of every tile (`all`) or of the tiles that have none yet.
+    void fitTexts(bool all);
+    QStaticText text(const QString& shown, const QFont& font) const;
+    // The tile's fill, pattern, border and selection mark; its texts are drawn after.
     void drawTile(QPainter& painter, const Drawn& drawn, const QRect& rect) const;
 
     QList<Drawn> m_tiles;
@@ -58,4 +63,5 @@ private:
     QFont m_seatFont;
     QFont m_nameFont;
     QFont m_smallFont;
+    QHash<SeatState, QStaticText> m_words;
 };

@@ -26,6 +26,8 @@ TEST(ScoreDistributionTest, TestScoresFallIntoTenPointBandsWithTheirFigures) {
     EXPECT_EQ(scores.count(), 9);
     EXPECT_EQ(labels(scores).first(), QStringLiteral("0–9"));
     EXPECT_EQ(labels(scores).last(), QStringLiteral("90–100"));
+    EXPECT_EQ(scores.bands().last().start(), QStringLiteral("90"));
+    EXPECT_EQ(scores.axisTitle(), QStringLiteral("分數（每 10 分一組，100 分在最後一組）"));
     // 0 | 55 | 60 | 72.5 79.9 | 80 80 | 91 100 (a full score in the top band)
     EXPECT_EQ(counts(scores), (QList<int>{1, 0, 0, 0, 0, 1, 1, 2, 2, 2}));
     EXPECT_DOUBLE_EQ(scores.mean(), (55 + 60 + 72.5 + 79.9 + 80 + 80 + 91 + 100 + 0) / 9.0);
@@ -70,8 +72,8 @@ TEST(ScoreDistributionTest, PracticeSpeedsWidenTheirBandsToStayFew) {
             total += count;
         EXPECT_EQ(total, c.speeds.size());
     }
-    EXPECT_EQ(ScoreDistribution(ScoreDistribution::Kind::PracticeSpeed, {}).unit(),
-              QStringLiteral("每分鐘字數"));
+    EXPECT_EQ(ScoreDistribution(ScoreDistribution::Kind::PracticeSpeed, {5, 320}).axisTitle(),
+              QStringLiteral("每分鐘字數（每 25 字一組）"));
 }
 
 TEST(ScoreDistributionTest, AnEmptyViewSaysSo) {
