@@ -2,11 +2,12 @@
 # Monitoring window under load: the console (`score-monitor --open monitor`, offscreen) with N
 # simulated PCs (default 1000, each from its own loopback address) that log in and then send one
 # UpdateState a second for the run's duration, handing in test scores over its last quarter.
+# The collection already holds 2000 scores of an earlier part of the session, all on show.
 # Reports the console's CPU share of one core while the PCs only report progress, and again over
-# the whole run, and how current the window's grids stay: for every grid refresh, how long the
-# oldest change had waited to be shown plus the time the refresh took; then the seat board's
-# repaint with as many seats (`bench-board`). Exits 1 when a goal is missed, 2 when the console
-# could not be run.
+# the whole run, how current the window's grids stay (for every grid refresh, how long the
+# oldest change had waited to be shown plus the time the refresh took), how large the database's
+# write-ahead log grows, then the seat board's repaint with as many seats (`bench-board`). Exits 1
+# when a goal is missed, 2 when the console could not be run.
 #
 # Usage: bench/monitor-load.sh [--count N] [--duration SECONDS] [--port CONTROL_PORT] [--keep]
 #   --count N        simulated PCs (default 1000)
@@ -17,7 +18,8 @@
 # are built there.
 # Goals: CPU share under 30 % of one core while the PCs report; a change reaches the grid within
 # one refresh period (1 s; p99, with 50 ms allowed for the refresh's own reading and scheduling);
-# a repaint of the seat board under 16 ms.
+# the write-ahead log never passes 8 MB (checkpoints complete: no read stays open); a repaint of
+# the seat board under 16 ms.
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -30,6 +32,8 @@ stagger=2
 goal_cpu_share=30
 refresh_ms=1000
 slack_ms=50
+earlier_scores=2000
+goal_wal_mb=8
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -65,6 +69,21 @@ prepare_console_data "$console" "$data" "$work/init.log" "$control_port" "$files
     echo "score-monitor --init-db failed (see $work/init.log)" >&2
     exit 2
 }
+# The scores handed in earlier in the session.
+python3 - "$data/Zovidizi.rer" "$earlier_scores" <<'PY' || {
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executemany(
+    "INSERT INTO Temp_TestScore_Collection (Selected, ID, StuName, TestNum, Tno, Keyin, Score, "
+    "LocalHostName, TestNumB) VALUES (0, ?, ?, ?, 'CHN0001', 'CHN', ?, ?, '09')",
+    [(f"E{i:06d}", f"學生{i}", f"09{i % 100:02d}", 60 + i % 40, f"EARLIER-{i}")
+     for i in range(int(sys.argv[2]))])
+db.commit()
+db.close()
+PY
+    echo "could not add the earlier scores to $data/Zovidizi.rer" >&2
+    exit 2
+}
 if port_in_use "$control_port"; then
     echo "port $control_port is already in use (choose another with --port)" >&2
     exit 2
@@ -79,6 +98,21 @@ wait_for_line "$work/console.log" "已就緒" "$console_pid" 300 0.1 || {
     echo "the console did not start (see $work/console.log)" >&2
     exit 2
 }
+# The write-ahead log's largest size, sampled every half second while the console runs.
+wal=$data/Zovidizi.rer-wal
+echo 0 >"$work/wal-max"
+(
+    largest=0
+    while kill -0 "$console_pid" 2>/dev/null; do
+        size=$(stat -c %s "$wal" 2>/dev/null || echo 0)
+        if [ "$size" -gt "$largest" ]; then
+            largest=$size
+            echo "$largest" >"$work/wal-max"
+        fi
+        sleep 0.5
+    done
+) &
+started+=("$!")
 
 spread=$(awk -v s="$duration" 'BEGIN { print s / 4 }')
 timeout $((duration + 300)) "$sim" --port "$control_port" --count "$count" --stagger "$stagger" \
@@ -108,6 +142,8 @@ wait "$sim_pid" || sim_status=$?
 run_to_ms=$(now_ms)
 run_to_ticks=$(cpu_ticks "$console_pid")
 peak_rss_mb=$(peak_rss_mb "$console_pid")
+wal_max=$(cat "$work/wal-max")
+database_bytes=$(stat -c %s "$data/Zovidizi.rer")
 
 # The seat board with as many seats as the classroom has PCs.
 board_status=0
@@ -116,11 +152,11 @@ QT_QPA_PLATFORM=offscreen "$board" --pcs "$count" >"$work/board.txt" 2>&1 || boa
 python3 - "$work" "$ticks" "$console_start_ms" "$sim_start_ms" "$steady_from_ms" "$steady_to_ms" \
     "$run_to_ms" "$steady_from_ticks" "$steady_to_ticks" "$run_start_ticks" "$run_to_ticks" \
     "$goal_cpu_share" "$refresh_ms" "$slack_ms" "$sim_status" "$peak_rss_mb" "$count" \
-    "$board_status" <<'PY'
+    "$wal_max" "$goal_wal_mb" "$database_bytes" "$earlier_scores" "$board_status" <<'PY'
 import json, os, re, sys
 (work, ticks, console_start, sim_start, steady_from, steady_to, run_to, steady_from_ticks,
  steady_to_ticks, run_start_ticks, run_to_ticks, goal_share, refresh_ms, slack_ms, sim_status,
- rss, count, board_status) = sys.argv[1:]
+ rss, count, wal_max, goal_wal_mb, database_bytes, earlier, board_status) = sys.argv[1:]
 ticks = int(ticks)
 def share(t0, t1, w0, w1):
     return 100.0 * (int(t1) - int(t0)) / ticks / ((int(w1) - int(w0)) / 1000.0)
@@ -165,6 +201,9 @@ steady_stale = describe("grids, while the PCs report",
 describe("grids, whole run", run_rows, (int(run_to) - int(sim_start)) / 1000)
 print(f"CheckUserExit reply under load: p50 {probe.get('p50', '-')} / p99 {probe.get('p99', '-')} ms; "
       f"score ack p99 {score.get('p99', '-')} ms; simulator ok: {sim.get('ok')}")
+wal_mb = int(wal_max) / 1024 / 1024
+print(f"write-ahead log: largest {wal_mb:.1f} MB ({earlier} earlier scores on show); "
+      f"database file {int(database_bytes) / 1024 / 1024:.1f} MB at the end")
 
 print("seat board (bench-board):")
 for text in open(os.path.join(work, "board.txt"), encoding="utf-8", errors="replace"):
@@ -183,6 +222,8 @@ if not steady_rows:
 elif pct(steady_stale, 99) > int(refresh_ms) + int(slack_ms):
     failed.append(f"changes shown after p99 {pct(steady_stale, 99):.0f} ms, goal within one "
                   f"refresh period ({refresh_ms} ms, + {slack_ms} ms to read)")
+if wal_mb >= float(goal_wal_mb):
+    failed.append(f"write-ahead log grew to {wal_mb:.1f} MB, goal under {goal_wal_mb} MB")
 print()
 for text in failed:
     print("GOAL MISSED: " + text)

@@ -1,7 +1,7 @@
 #include "ReferenceResponder.h"
 
-#include "ResponderFramer.h"
-
+#include "monitor/ControlConnection.h"
+#include "monitor/ControlMessage.h"
 #include "store/TextCodec.h"
 
 #include <QTcpSocket>
@@ -12,17 +12,25 @@ const QString kSchool = QStringLiteral("範例高中,013301");
 const QString kClassList = QStringLiteral("資訊一甲,資訊一乙,資訊二甲");
 constexpr int kTestRecordFields = 19;
 constexpr int kPracticeRecordFields = 21;
+
+// Fields a typing record of this kind needs; 0 for a record of another work mode (refused).
+qsizetype recordFields(const QStringList& record) {
+    if (record.size() < 2)
+        return 2;
+    if (record.at(0) != QLatin1String("OA_Keyin"))
+        return 0;
+    return record.at(1) == QLatin1String("TestScore") ? kTestRecordFields : kPracticeRecordFields;
+}
 } // namespace
 
 struct ReferenceResponder::Peer {
-    QTcpSocket* socket = nullptr;
-    ResponderFramer* framer = nullptr;
+    ControlConnection* connection = nullptr;
     QString address;
     bool registered = false;
 };
 
 ReferenceResponder::ReferenceResponder(const Options& options, QObject* parent)
-    : QObject(parent), m_options(options), m_codec(std::make_unique<TextCodec>(options.encoding)) {
+    : QObject(parent), m_options(options), m_codec(std::make_shared<TextCodec>(options.encoding)) {
     m_server.setListenBacklogSize(kBacklog);
     connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &ReferenceResponder::accept);
 }
@@ -42,29 +50,31 @@ bool ReferenceResponder::listen(const QHostAddress& address, quint16 port, QStri
 }
 
 void ReferenceResponder::accept() {
+    const std::shared_ptr<const TextCodec> codec = m_codec;
+    const StreamLimits limits{m_options.settleMs, m_options.graceMs, m_options.capBytes};
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         ++m_counters.connections;
         auto* peer = new Peer;
-        peer->socket = socket;
         peer->address = socket->peerAddress().toString();
-        peer->framer = new ResponderFramer(m_options.settleMs, m_options.capBytes, socket);
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        ResponderFramer* framer = peer->framer;
-        connect(socket, &QTcpSocket::readyRead, framer,
-                [socket, framer] { framer->append(socket->readAll()); });
-        connect(peer->framer, &ResponderFramer::message, this,
-                [this, peer](const QByteArray& bytes) { handle(peer, bytes); });
-        connect(peer->framer, &ResponderFramer::overflow, this, [this, peer] {
+        peer->connection = new ControlConnection(
+            0, ControlMessage::framingRules(codec, recordFields), limits, this);
+        peer->connection->attach(socket);
+        connect(peer->connection, &ControlConnection::messageReceived, this,
+                [this, peer](ControlConnection*, const QByteArray& bytes) { handle(peer, bytes); });
+        connect(peer->connection, &ControlConnection::bufferOverflowed, this, [this, peer] {
             ++m_counters.closedOversize;
             drop(peer);
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this, peer] { drop(peer); });
+        connect(peer->connection, &ControlConnection::peerClosed, this,
+                [this, peer] { drop(peer); });
+        connect(peer->connection, &ControlConnection::socketFailed, this,
+                [this, peer] { drop(peer); });
         reply(peer, QStringLiteral("[ConnectionMode] Survora"));
     }
 }
 
 void ReferenceResponder::handle(Peer* peer, const QByteArray& bytes) {
-    if (!peer->socket)
+    if (!peer->connection)
         return;
     ++m_counters.messages;
     const QString text = m_codec->decode(bytes);
@@ -112,10 +122,7 @@ void ReferenceResponder::handle(Peer* peer, const QByteArray& bytes) {
                                        "請繳交此類成績"));
             return;
         }
-        const qsizetype needed = record.value(1) == QLatin1String("TestScore")
-                                     ? kTestRecordFields
-                                     : kPracticeRecordFields;
-        if (record.size() < needed)
+        if (record.size() < recordFields(record))
             return drop(peer);
         ++m_counters.scores;
         emit scoreStored(peer->address, record);
@@ -131,17 +138,16 @@ void ReferenceResponder::handle(Peer* peer, const QByteArray& bytes) {
 }
 
 void ReferenceResponder::reply(Peer* peer, const QString& text) {
-    peer->socket->write(m_codec->encode(text));
+    peer->connection->send(m_codec->encode(text));
 }
 
 void ReferenceResponder::drop(Peer* peer) {
-    if (!peer->socket)
+    if (!peer->connection)
         return;
-    QTcpSocket* socket = peer->socket;
-    peer->socket = nullptr;
-    socket->disconnect(this);
-    peer->framer->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    ControlConnection* connection = peer->connection;
+    peer->connection = nullptr;
+    connection->disconnect(this);
+    connection->close();
+    connection->deleteLater();
     delete peer;
 }

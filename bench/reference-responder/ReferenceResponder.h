@@ -9,8 +9,8 @@
 
 #include <memory>
 
+class ControlConnection;
 class QTcpSocket;
-class ResponderFramer;
 class TextCodec;
 
 // The smallest server that answers a student PC the way the console does, with the same
@@ -23,6 +23,7 @@ public:
         QByteArray encoding = "CP950";
         bool testMode = true; // collecting test scores (else practice scores)
         int settleMs = 25;
+        int graceMs = 2000;
         qint64 capBytes = 1024 * 1024;
         bool recordMessages = false; // keep every message received, for tests
     };
@@ -60,7 +61,7 @@ private:
     void drop(Peer* peer);
 
     Options m_options;
-    std::unique_ptr<TextCodec> m_codec;
+    std::shared_ptr<TextCodec> m_codec;
     QTcpServer m_server;
     Counters m_counters;
     QList<Received> m_received;

@@ -62,6 +62,7 @@ QString DemoMode::simulatorPath(const QString& programDir) {
     const QDir dir(programDir);
     for (const QString& candidate :
          {dir.filePath(QStringLiteral("classroom-sim")),
+          dir.filePath(QStringLiteral("../" SCORE_MONITOR_PRIVATE_DIR "/classroom-sim")),
           dir.filePath(QStringLiteral("../../tools/classroom-sim/classroom-sim"))}) {
         const QFileInfo file(candidate);
         if (file.isFile() && file.isExecutable())

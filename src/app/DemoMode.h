@@ -14,7 +14,7 @@ public:
     // ports are free on 127.0.0.1 (16900 and 17000 unless those are taken). False with `error`
     // when the folder cannot be prepared.
     static bool prepare(const QString& folder, QString* error);
-    // The classroom simulator next to the program (installed) or in the build tree; empty when
-    // there is none.
+    // The classroom simulator next to the program, in the installed program's private folder
+    // (<prefix>/lib/score-monitor) or in the build tree; empty when there is none.
     static QString simulatorPath(const QString& programDir);
 };

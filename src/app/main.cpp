@@ -12,9 +12,11 @@
 #include "review/ImportSubcommand.h"
 #include "review/ReviewWindows.h"
 #include "shell/AppContext.h"
+#include "shell/BackupSubcommand.h"
 #include "shell/CommandLine.h"
 #include "shell/ExitCode.h"
 #include "shell/MainWindow.h"
+#include "shell/RestoreSubcommand.h"
 #include "shell/StartupSequence.h"
 #include "shell/SubcommandRegistry.h"
 #include "shell/WindowRegistry.h"
@@ -59,6 +61,8 @@ void registerSubcommands(SubcommandRegistry& subcommands) {
     subcommands.add(std::make_unique<ExportSubcommand>());
     subcommands.add(std::make_unique<CatalogueSubcommand>());
     subcommands.add(std::make_unique<ImportSubcommand>());
+    subcommands.add(std::make_unique<BackupSubcommand>());
+    subcommands.add(std::make_unique<RestoreSubcommand>());
 }
 
 int runSubcommand(const CommandLine::Result& command, const SubcommandRegistry& subcommands) {

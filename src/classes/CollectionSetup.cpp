@@ -1,6 +1,7 @@
 #include "CollectionSetup.h"
 
 #include "shell/AppContext.h"
+#include "shell/AutomaticBackups.h"
 #include "shell/TypingSubjects.h"
 #include "store/Sql.h"
 #include "tables/CollectionTables.h"
@@ -158,6 +159,8 @@ bool CollectionSetup::clearLeftovers(const QString& table, const QString& key,
                 .has_value();
         if (!leftover ||
             !m_dialogs.question(leftoverQuestion(), leftoverTitle(), Dialogs::Icon::Question))
+            return true;
+        if (!AutomaticBackups::beforeClearing(m_context.settings, m_dialogs))
             return true;
         CollectionTables::deleteRows(table, subject.join(QStringLiteral(" AND ")), subjectValues);
     } catch (const SqlError& error) {

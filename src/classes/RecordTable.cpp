@@ -25,6 +25,7 @@ const RecordTable& RecordTable::classes() {
         QStringLiteral("班級資料已全部刪除完畢"),
         QStringLiteral("「系級簡稱」命名重覆，該班級已存在"),
         QStringLiteral("』班級資料儲存成功"),
+        QStringLiteral("目前還沒有任何班級：請按「新增」，填入系級簡稱與班導師後按「儲存」。"),
     };
     return table;
 }
@@ -44,7 +45,7 @@ const RecordTable& RecordTable::sessions() {
         {{QString(), 0},
          {QStringLiteral("場次"), 1500},
          {QStringLiteral("是否顯示"), 1100},
-         {QStringLiteral("授課教師"), 1500},
+         {QStringLiteral("建立人"), 1500},
          {QStringLiteral("建立日期"), 1500}},
         QStringLiteral("該場次並非您所建立，無法進行修改"),
         QStringLiteral("該場次並非您所建立，無法進行刪除"),
@@ -53,6 +54,7 @@ const RecordTable& RecordTable::sessions() {
         QStringLiteral("場次資料已全部刪除完畢"),
         QStringLiteral("「系級簡稱」命名重覆，該場次已存在"),
         QStringLiteral("』場次資料儲存成功"),
+        QStringLiteral("目前還沒有任何場次：請按「新增」，填入兩位數的場次與建立人後按「儲存」。"),
     };
     return table;
 }

@@ -34,6 +34,8 @@ struct RecordTable {
     QString allDeleted;
     QString duplicate;
     QString savedSuffix; // after "『" + key + "』"
+    // Shown above the empty grid, so a first-time teacher knows where to start.
+    QString emptyHint;
 
     static const RecordTable& classes();
     static const RecordTable& sessions();

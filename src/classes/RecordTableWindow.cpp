@@ -50,9 +50,8 @@ RecordTableWindow::RecordTableWindow(const RecordTable& table, AppContext& conte
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->verticalHeader()->setMinimumWidth(24);
 
-    auto* hint =
-        new QLabel(QStringLiteral("※欲修改資料請在下表選取該筆記錄後，按下刪除、修改按鈕"), this);
-    hint->setObjectName(QStringLiteral("lblHint"));
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("lblHint"));
 
     auto* editRow = new QHBoxLayout;
     editRow->addWidget(buildEntryArea(), 1);
@@ -61,7 +60,7 @@ RecordTableWindow::RecordTableWindow(const RecordTable& table, AppContext& conte
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_toolbar1);
     layout->addLayout(editRow);
-    layout->addWidget(hint);
+    layout->addWidget(m_hint);
     layout->addWidget(m_grid, 1);
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -210,6 +209,9 @@ void RecordTableWindow::refresh() {
     const int row = m_editor.currentRow();
     if (row >= 0 && m_grid->currentIndex().row() != row)
         m_grid->selectRow(row);
+    m_hint->setText(m_editor.model()->rowCount() == 0
+                        ? m_editor.table().emptyHint
+                        : QStringLiteral("※欲修改資料請在下表選取該筆記錄後，按下刪除、修改按鈕"));
 }
 
 void RecordTableWindow::focusField(RecordEditor::Field field) {

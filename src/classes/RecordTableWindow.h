@@ -45,4 +45,5 @@ private:
     QRadioButton* m_shown = nullptr;
     QRadioButton* m_hidden = nullptr;
     QTableView* m_grid = nullptr;
+    QLabel* m_hint = nullptr;
 };

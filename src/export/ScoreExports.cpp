@@ -174,7 +174,7 @@ bool ScoreExports::write(const WriterFactory& open, const ExportTable& table, bo
 }
 
 void ScoreExports::report(const QString& command, const QString& message, const QString& reason) {
-    ErrorLog(m_settings.dataDir).write(command, reason, QString(), QString());
+    ErrorLog(m_settings).write(command, reason, QString(), QString());
     m_dialogs.critical(message + reason);
 }
 

@@ -38,7 +38,7 @@ QString ControlCommands::schoolNameReply() const {
 }
 
 void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOutcome& outcome) {
-    const ControlMessage message = ControlMessage::parse(text);
+    const ControlMessage message = ControlMessage::parse(text, m_context.settings.fieldCap);
     switch (message.command) {
     case ControlCommand::CheckUserExit:
         outcome.replies << (m_pcs.contains(ip)
@@ -46,7 +46,7 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
                                 : QStringLiteral("[CheckUserExit=False] ,監控不到學生資料"));
         break;
     case ControlCommand::EnterMode: {
-        const QStringList fields = message.fields(QLatin1Char(','), 11);
+        const QStringList fields = message.fields();
         m_students.registerStudent(fields);
         outcome.tag = fields[2] + QLatin1Char(',') + fields[4];
         outcome.replies << QStringLiteral("[EnterSeccess] ") +
@@ -54,8 +54,7 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
         break;
     }
     case ControlCommand::ClientReadytoSendScore: {
-        const bool clientTest =
-            ControlMessage::truth(message.fields(QLatin1Char(','), 2)[1], message.keyword);
+        const bool clientTest = ControlMessage::truth(message.fields()[1], message.keyword);
         if (clientTest == m_context.mode.testMode)
             outcome.replies << QStringLiteral("[ServerAllowSendScore] 允許學生開始傳送");
         else
@@ -67,7 +66,7 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
     }
     case ControlCommand::ScoreSendFromClient: {
         QString refusal;
-        outcome.score = m_scores.check(ip, message.parameters, &refusal);
+        outcome.score = m_scores.check(ip, message.fields(), &refusal);
         if (!outcome.score)
             outcome.replies << refusal;
         break;
@@ -76,11 +75,11 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
         outcome.pcTableChanged = m_pcs.setFileSended(ip);
         break;
     case ControlCommand::ClientRecivedFiled:
-        outcome.pcTableChanged = m_pcs.setMemo(ip, message.parameters);
+        outcome.pcTableChanged = m_pcs.setMemo(ip, message.value());
         break;
     case ControlCommand::UpdateState: {
         // Exactly two fields, otherwise the report is ignored.
-        const QStringList fields = message.parameters.split(QLatin1Char(','));
+        const QStringList fields = message.fields(QLatin1Char(','), 0);
         if (fields.size() == 2)
             outcome.pcTableChanged = m_pcs.updateState(ip, fields[0], fields[1]);
         break;
@@ -90,16 +89,16 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
         break;
     case ControlCommand::DisableZYSuccess:
         outcome.pcTableChanged =
-            m_pcs.setDisableZy(ip, ControlMessage::truth(message.parameters, message.keyword));
+            m_pcs.setDisableZy(ip, ControlMessage::truth(message.value(), message.keyword));
         break;
     case ControlCommand::SubtractScoreSuccess: {
-        const QString value = message.parameters.trimmed();
+        const QString value = message.value().trimmed();
         ControlMessage::number(value, message.keyword);
         outcome.pcTableChanged = m_pcs.setSubtractScore(ip, value);
         break;
     }
     case ControlCommand::ClientSystemSet: {
-        const QStringList fields = message.fields(QLatin1Char(','), 6);
+        const QStringList fields = message.fields();
         outcome.pcTableChanged = m_pcs.registerPc(ip, fields);
         if (fields[3] == kReadyForTest)
             outcome.replies << QStringLiteral("[] ") + m_context.school.name + QLatin1Char(',') +

@@ -1,14 +1,19 @@
 #include "ControlConnection.h"
 
-#include "ControlMessage.h"
 #include "monitor/transfer/TransferProtocol.h"
 
-ControlConnection::ControlConnection(int index, int settleMs, qint64 bufferCap, QObject* parent)
-    : QObject(parent), m_index(index), m_bufferCap(bufferCap),
-      m_framer(ControlMessage::keywords()) {
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(settleMs);
-    connect(&m_settle, &QTimer::timeout, this, &ControlConnection::deliverRest);
+namespace {
+// The most bytes taken from the socket at a time: every message may cost a statement, so one
+// connection's flood holds the event loop for a few hundred messages at most before the other
+// PCs get their turn, and the system's buffer pushes back on the sender meanwhile.
+constexpr qint64 kReadSlice = 4 * 1024;
+} // namespace
+
+ControlConnection::ControlConnection(int index, MessageRules rules, const StreamLimits& limits,
+                                     QObject* parent)
+    : QObject(parent), m_index(index), m_limits(limits), m_framer(std::move(rules)),
+      m_settle(limits) {
+    connect(&m_settle, &StreamSettle::quiet, this, &ControlConnection::onQuiet);
 }
 
 ElementState ControlConnection::state() const {
@@ -33,10 +38,12 @@ void ControlConnection::attach(QTcpSocket* socket) {
     m_socket = socket;
     socket->setParent(this);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setReadBufferSize(kReadSlice);
     m_peerIp = transfer::peerIp(socket->peerAddress());
     m_peerPort = socket->peerPort();
     m_tag.clear();
     m_framer.clear();
+    m_settle.watch(socket);
     connect(socket, &QTcpSocket::readyRead, this, &ControlConnection::readArrival);
     connect(socket, &QTcpSocket::disconnected, this, &ControlConnection::onDisconnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &ControlConnection::onError);
@@ -49,6 +56,7 @@ void ControlConnection::close() {
         return;
     QTcpSocket* socket = m_socket;
     m_socket = nullptr;
+    m_settle.watch(nullptr);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -60,21 +68,25 @@ void ControlConnection::send(const QByteArray& bytes) {
 }
 
 void ControlConnection::readArrival() {
-    if (!m_socket)
-        return;
-    m_framer.append(m_socket->readAll());
-    deliverComplete();
+    bool arrived = false;
+    while (isOpen() && m_socket->bytesAvailable() > 0) {
+        // Never more than one byte past the cap: a flood is refused before it is scanned.
+        const qint64 room = m_limits.bufferCap + 1 - m_framer.pendingSize();
+        m_framer.append(m_socket->read(std::min(room, kReadSlice)));
+        arrived = true;
+        deliverComplete();
+        if (m_socket && m_framer.pendingSize() > m_limits.bufferCap) {
+            m_settle.stop();
+            emit bufferOverflowed(this, m_framer.pendingSize());
+            return;
+        }
+    }
     if (!isOpen())
         return;
-    if (m_framer.pendingSize() > m_bufferCap) {
-        emit bufferOverflowed(this, m_framer.pendingSize());
-        return;
-    }
-    // The tail is a whole message once the stream has been quiet for the settle time.
-    if (m_framer.pendingSize() > 0)
-        m_settle.start();
-    else
+    if (m_framer.pendingSize() == 0)
         m_settle.stop();
+    else if (arrived)
+        m_settle.arrived();
 }
 
 void ControlConnection::deliverComplete() {
@@ -85,6 +97,18 @@ void ControlConnection::deliverComplete() {
             return;
         emit messageReceived(this, *message);
     }
+}
+
+void ControlConnection::onQuiet(bool graceOver) {
+    if (!isOpen())
+        return;
+    // A tail that cannot be whole yet waits for its rest; after the grace it goes as it is and
+    // takes the failure path.
+    if (!graceOver && m_framer.tailWaits()) {
+        m_settle.waitForGrace();
+        return;
+    }
+    deliverRest();
 }
 
 void ControlConnection::deliverRest() {

@@ -2,19 +2,28 @@
 
 #include "MessageFramer.h"
 #include "SocketElements.h"
+#include "StreamLimits.h"
+#include "StreamSettle.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
 
-// One element of the control socket array: the accepted connection of one student PC, its
+// One element of a console's socket array: the accepted connection of one student PC, its
 // receive buffer and its tag. The element outlives its socket: when the connection ends the
 // element is closed and waits to be reused by the next PC.
+//
+// Messages carry no terminator, so the element cuts them by structure first, time second (the
+// protocol's MessageRules): a message ends where the next known "[Keyword]" begins; the tail is
+// complete once the stream is quiet (StreamSettle) and the rules say it can be whole, otherwise
+// it waits for the rest up to the grace time. Bytes are read in bounded slices and the buffer cap
+// is checked as they come, before they are scanned.
 class ControlConnection : public QObject {
     Q_OBJECT
 public:
-    ControlConnection(int index, int settleMs, qint64 bufferCap, QObject* parent = nullptr);
+    // `rules`: the keywords of the protocol spoken on this socket and which tails wait for more.
+    ControlConnection(int index, MessageRules rules, const StreamLimits& limits,
+                      QObject* parent = nullptr);
 
     int index() const { return m_index; }
     ElementState state() const;
@@ -42,16 +51,17 @@ signals:
 private:
     void readArrival();
     void deliverComplete();
+    void onQuiet(bool graceOver);
     void deliverRest();
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     bool isOpen() const;
 
     const int m_index;
-    const qint64 m_bufferCap;
+    const StreamLimits m_limits;
     QPointer<QTcpSocket> m_socket;
     MessageFramer m_framer;
-    QTimer m_settle;
+    StreamSettle m_settle;
     QString m_peerIp;
     quint16 m_peerPort = 0;
     QString m_tag;

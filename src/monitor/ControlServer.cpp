@@ -1,8 +1,11 @@
 #include "ControlServer.h"
 
 #include "ControlConnection.h"
+#include "ControlMessage.h"
 #include "ListenFailure.h"
+#include "monitor/transfer/TransferProtocol.h"
 #include "shell/AppContext.h"
+#include "store/LogRateLimiter.h"
 #include "ui/Dialogs.h"
 
 #include <sys/resource.h>
@@ -21,13 +24,23 @@ void raiseOpenFileLimit() {
         setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
+
+ConnectionCap capOf(const Settings& settings, const QString& module) {
+    return ConnectionCap(settings.maxPerAddress, settings.maxConnections,
+                         ErrorLog(settings, std::make_shared<LogRateLimiter>(1)), module);
+}
 } // namespace
 
 ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), m_context(context), m_dialogs(dialogs), m_log(context.settings.dataDir),
+    : QObject(parent), m_context(context), m_dialogs(dialogs),
+      m_log(context.settings, std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
+      m_controlCap(capOf(context.settings, QStringLiteral("Wsk1_Error_Error"))),
+      m_filesCap(capOf(context.settings, QStringLiteral("Wsk2_Error_Error"))),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
       m_scores(context.mode, m_pcs), m_commands(context, m_pcs, m_scores, m_students, m_classes),
-      m_returns(context, *this, m_codec), m_files(m_log, m_returns) {
+      m_rules(ControlMessage::framingRules(
+          m_codec, [this](const QStringList& record) { return m_scores.fieldsNeeded(record); })),
+      m_returns(context, *this, m_codec, m_log), m_files(m_log, m_filesCap, m_returns) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &ControlServer::acceptPending);
@@ -42,6 +55,9 @@ ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObjec
 
 ControlServer::~ControlServer() {
     flushScores();
+    m_log.flushSuppressed(true);
+    m_controlCap.flushSuppressed(true);
+    m_filesCap.flushSuppressed(true);
     // Close the connections while the server is whole: closing must not call back into it.
     for (ControlConnection* element : std::as_const(m_elements)) {
         if (element) {
@@ -157,7 +173,7 @@ void ControlServer::markFilesReceived(const QString& ip) {
 }
 
 bool ControlServer::registerStudent(const QStringList& fields, const QString& ip, QString* error) {
-    constexpr qsizetype kLoginFields = 11;
+    const qsizetype kLoginFields = ControlMessage::fieldsRead(ControlCommand::EnterMode);
     if (fields.size() < kLoginFields) {
         *error = QStringLiteral("學生電腦 IP=%1 的登入資料只有 %2 個欄位，需要 %3 個")
                      .arg(ip)
@@ -185,6 +201,7 @@ void ControlServer::resetConnections() {
         if (element)
             endElement(element, false);
     }
+    m_files.closeAll();
     keepListening();
     emit pcTableChanged();
 }
@@ -222,13 +239,27 @@ void ControlServer::acceptPending() {
 }
 
 void ControlServer::accept(QTcpSocket* socket) {
+    const QString ip = transfer::peerIp(socket->peerAddress());
+    int fromAddress = 0;
+    for (const ControlConnection* element : std::as_const(m_elements)) {
+        if (element && element->state() != ElementState::Closed && element->peerIp() == ip)
+            ++fromAddress;
+    }
+    int open = 0;
+    for (const ControlConnection* element : std::as_const(m_elements))
+        open += element && element->state() != ElementState::Closed ? 1 : 0;
+    if (!m_controlCap.admit(ip, fromAddress, open)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     const int index =
         SocketElements::nextIndex(static_cast<int>(m_elements.size()) - 1, [this](int i) {
             return m_elements[i]->state() == ElementState::Closed;
         });
     if (index == m_elements.size()) {
-        auto* element = new ControlConnection(index, m_context.settings.settleMs,
-                                              m_context.settings.bufferCap, this);
+        auto* element =
+            new ControlConnection(index, m_rules, StreamLimits::of(m_context.settings), this);
         connect(element, &ControlConnection::messageReceived, this, &ControlServer::onMessage);
         connect(element, &ControlConnection::peerClosed, this, &ControlServer::onPeerClosed);
         connect(element, &ControlConnection::socketFailed, this, &ControlServer::onSocketFailed);
@@ -312,7 +343,8 @@ void ControlServer::onPeerClosed(ControlConnection* element) {
 }
 
 void ControlServer::onSocketFailed(ControlConnection* element, const QString& description) {
-    m_log.write(QStringLiteral("Wsk1_Error_Error"), description, QStringLiteral("0"), kNoRemark);
+    m_log.writeFromPeer(element->peerIp(), QStringLiteral("Wsk1_Error_Error"), description,
+                        QStringLiteral("0"), kNoRemark);
     endElement(element, true);
     keepListening();
 }
@@ -325,8 +357,8 @@ void ControlServer::onBufferOverflow(ControlConnection* element, qint64 bytes) {
 }
 
 void ControlServer::fail(ControlConnection* element, const ProtocolFailure& failure) {
-    m_log.write(QStringLiteral("Wsk1_DataArrival_Err"), failure.reason,
-                QString::number(failure.code), kNoRemark);
+    m_log.writeFromPeer(element->peerIp(), QStringLiteral("Wsk1_DataArrival_Err"), failure.reason,
+                        QString::number(failure.code), kNoRemark);
     endElement(element, true);
     keepListening();
 }
@@ -356,6 +388,9 @@ void ControlServer::endElement(ControlConnection* element, bool pcGone) {
 
 void ControlServer::housekeeping() {
     keepListening();
+    m_log.flushSuppressed();
+    m_controlCap.flushSuppressed();
+    m_filesCap.flushSuppressed();
     for (ControlConnection* element : std::as_const(m_elements)) {
         if (element &&
             (element->state() == ElementState::Closing || element->state() == ElementState::Error))

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ClassListCache.h"
+#include "ConnectionCap.h"
 #include "ControlCommands.h"
 #include "FileTransferServer.h"
+#include "MessageRules.h"
 #include "monitor/transfer/ReturnHost.h"
 #include "monitor/transfer/ReturnService.h"
 #include "ScoreFiling.h"
@@ -80,8 +82,8 @@ public:
     bool returnFilesRequested() const override { return m_returnFilesRequested; }
     // A login on the file socket is recorded like one on the control channel.
     bool registerStudent(const QStringList& fields, const QString& ip, QString* error) override;
-    // The teacher's reset: empties the student PC table, closes every student connection and
-    // makes sure the listener listens. The PCs reconnect and register anew.
+    // The teacher's reset: empties the student PC table, closes every student connection (the
+    // file socket's too) and makes sure the listener listens. The PCs reconnect and register anew.
     void resetConnections();
 
     // While paused, connection requests wait unanswered (they are accepted after resuming) and
@@ -126,13 +128,18 @@ private:
 
     const AppContext& m_context;
     Dialogs& m_dialogs;
+    // Failures caused by student PCs are rate-limited per address; refusals at the connection
+    // caps are logged once per address a minute.
     ErrorLog m_log;
+    ConnectionCap m_controlCap;
+    ConnectionCap m_filesCap;
     std::shared_ptr<const TextCodec> m_codec;
     StudentPcTable m_pcs;
     StudentRegister m_students;
     ClassListCache m_classes;
     ScoreFiling m_scores;
     ControlCommands m_commands;
+    MessageRules m_rules;
     QTcpServer m_listener;
     // Declared before the file socket, which hands its connections over to it.
     ReturnService m_returns;

@@ -1,13 +1,15 @@
 #include "FileTransferServer.h"
 
 #include "monitor/transfer/ReturnService.h"
+#include "monitor/transfer/TransferProtocol.h"
 
 namespace {
 constexpr int kBacklog = 1024;
 }
 
-FileTransferServer::FileTransferServer(ErrorLog log, ReturnService& returns, QObject* parent)
-    : QObject(parent), m_log(std::move(log)), m_returns(returns) {
+FileTransferServer::FileTransferServer(ErrorLog log, ConnectionCap cap, ReturnService& returns,
+                                       QObject* parent)
+    : QObject(parent), m_log(std::move(log)), m_cap(std::move(cap)), m_returns(returns) {
     m_listener.setListenBacklogSize(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &FileTransferServer::acceptPending);
 }
@@ -59,6 +61,20 @@ void FileTransferServer::closeAll() {
 
 void FileTransferServer::acceptPending() {
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        const QString ip = transfer::peerIp(socket->peerAddress());
+        int fromAddress = 0;
+        int open = 0;
+        for (const QPointer<QTcpSocket>& element : std::as_const(m_elements)) {
+            if (element) {
+                ++open;
+                fromAddress += transfer::peerIp(element->peerAddress()) == ip ? 1 : 0;
+            }
+        }
+        if (!m_cap.admit(ip, fromAddress, open)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         const int index = SocketElements::nextIndex(static_cast<int>(m_elements.size()) - 1,
                                                     [this](int i) { return !m_elements[i]; });
         if (index == m_elements.size())
@@ -86,8 +102,10 @@ void FileTransferServer::closeElement(int index) {
 
 void FileTransferServer::onError(int index) {
     const QString description = m_elements[index] ? m_elements[index]->errorString() : QString();
+    const QString ip =
+        m_elements[index] ? transfer::peerIp(m_elements[index]->peerAddress()) : QString();
     closeElement(index);
     keepListening();
-    m_log.write(QStringLiteral("Wsk2_Error_Error"), description, QStringLiteral("0"),
-                QStringLiteral("無"));
+    m_log.writeFromPeer(ip, QStringLiteral("Wsk2_Error_Error"), description, QStringLiteral("0"),
+                        QStringLiteral("無"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionCap.h"
 #include "SocketElements.h"
 #include "store/ErrorLog.h"
 
@@ -16,11 +17,13 @@ class ReturnService;
 // files and test scores. Element 0 is the listener; accepted connections fill elements 1, 2, ...
 // in the same reuse order as the control socket. Each accepted connection is handed to the
 // return service, which speaks the return protocol on it and owns it from then on; this array
-// keeps track of the elements and handles their socket errors.
+// keeps track of the elements and handles their socket errors. A connection over the caps is
+// closed at once.
 class FileTransferServer : public QObject {
     Q_OBJECT
 public:
-    FileTransferServer(ErrorLog log, ReturnService& returns, QObject* parent = nullptr);
+    FileTransferServer(ErrorLog log, ConnectionCap cap, ReturnService& returns,
+                       QObject* parent = nullptr);
     ~FileTransferServer() override;
 
     // Listens on `port` (0: any free port); false with the reason in `error`/`errorString`.
@@ -42,6 +45,7 @@ private:
     void onError(int index);
 
     ErrorLog m_log;
+    ConnectionCap m_cap;
     ReturnService& m_returns;
     QTcpServer m_listener;
     QHostAddress m_address;

@@ -15,6 +15,7 @@ struct ProtocolFailure {
         BadValue = 3,        // a number or truth value that is neither
         StatementFailed = 4, // the database refused a statement
         BufferOverflow = 5,  // bytes piled up past the cap without forming a message
+        FieldTooLong = 6,    // a field longer than the field cap
     };
 
     static ProtocolFailure statement(const SqlError& error) {

@@ -32,7 +32,7 @@ bool RosterCommands::applyRosterSize(int expected) {
         pcs.keepFirstRows(expected);
         return true;
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command1_Click"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("Command1_Click"), error);
         return false;
     }
 }
@@ -45,7 +45,7 @@ void RosterCommands::showAbsentSeats(int expected) {
         rows = static_cast<int>(classSeats.size());
         seats = QSet<int>(classSeats.begin(), classSeats.end());
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command3_Click"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("Command3_Click"), error);
         return;
     }
     if (rows == 0) {

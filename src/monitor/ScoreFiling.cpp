@@ -209,10 +209,20 @@ bool ScoreFiling::Record::marksPc() const {
     return layout && layout->typing;
 }
 
-std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const QString& record,
+qsizetype ScoreFiling::fieldsNeeded(const QStringList& fields) const {
+    if (fields.size() < 2)
+        return 2;
+    const Layout* layout = fields[0] == m_mode.workMode ? layoutFor(m_mode, fields[1]) : nullptr;
+    return layout ? layout->fieldCount : 0;
+}
+
+qsizetype ScoreFiling::returnedTestFields() {
+    return kTypingTest.fieldCount;
+}
+
+std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const QStringList& fields,
                                                       QString* refused) const {
-    const QStringList fields = record.split(QLatin1Char('|'));
-    if (fields[0] != m_mode.workMode) {
+    if (fields.value(0) != m_mode.workMode) {
         *refused = refusal(m_mode.workMode);
         return std::nullopt;
     }

@@ -54,11 +54,18 @@ public:
     // The refusal for a record the console does not collect now, by the console's work mode.
     static QString refusal(const QString& workMode);
 
-    // `record`: the "|"-separated parameters of the message; `ip`: the sending PC. Returns
+    // How many fields the record needs to be filed now (2 while its mode and kind are unknown);
+    // 0 when the console would refuse it.
+    qsizetype fieldsNeeded(const QStringList& fields) const;
+    // Fields of a typing test record returned on the file socket.
+    static qsizetype returnedTestFields();
+
+    // `fields`: the parameters of the message split on "|"; `ip`: the sending PC. Returns
     // nullopt and sets `refusal` when the console does not collect this kind of record now.
     // Throws ProtocolFailure for a record with too few fields or a number field that is not a
-    // number.
-    std::optional<Record> check(const QString& ip, const QString& record, QString* refusal) const;
+    // number of a sensible size.
+    std::optional<Record> check(const QString& ip, const QStringList& fields,
+                                QString* refusal) const;
     // A typing test record that a student PC sent on the file socket, with the same checks as
     // on the control channel. Such a record is always a test score, whatever collection runs.
     Record checkReturnedTest(const QString& ip, const QStringList& fields) const;

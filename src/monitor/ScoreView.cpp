@@ -25,7 +25,7 @@ void ScoreView::refresh(bool onlyIfChanged) {
         if (!onlyIfChanged)
             m_model->requery();
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(m_refreshName, error);
+        ErrorLog(m_context.settings).write(m_refreshName, error);
     }
     emit scoreCommandsEnabled(m_model->rowCount() > 0);
 }
@@ -42,7 +42,7 @@ void ScoreView::showFiltered(const ScoreViewModel::Filter& filter, const QString
         CollectionTables::clearTicks(m_table);
         m_model->show(filter);
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(commandName, error);
+        ErrorLog(m_context.settings).write(commandName, error);
     }
     emit scoreCommandsEnabled(m_model->rowCount() > 0);
 }
@@ -52,7 +52,7 @@ bool ScoreView::deleteRows(const QString& condition, const QVariantList& values,
     try {
         CollectionTables::deleteRows(m_table, condition, values);
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(commandName, error);
+        ErrorLog(m_context.settings).write(commandName, error);
         return false;
     }
     emit selectionCaptionReset();

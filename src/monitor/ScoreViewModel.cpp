@@ -109,7 +109,7 @@ bool ScoreViewModel::sortByColumn(int column) {
         read(true);
     } catch (const SqlError& error) {
         m_sort = previous;
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("ScoreGrid_HeadClick"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("ScoreGrid_HeadClick"), error);
         return false;
     }
     return true;
@@ -147,7 +147,7 @@ bool ScoreViewModel::setData(const QModelIndex& index, const QVariant& value, in
         CollectionTables::setTick(m_table, key, value.toInt() == Qt::Checked);
         read(false);
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("ScoreGrid_Tick"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("ScoreGrid_Tick"), error);
         return false;
     }
     return true;

@@ -76,7 +76,7 @@ void SeatCorrection::refresh(const QString& field) {
         });
         m_model->refresh();
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Refresh_SurvoraBackup"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("Refresh_SurvoraBackup"), error);
     }
 }
 
@@ -98,7 +98,7 @@ void SeatCorrection::apply() {
                 correct(row);
         });
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command2_Click"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("Command2_Click"), error);
         return;
     }
     emit tablesChanged();

@@ -8,6 +8,8 @@ namespace {
 // StuName of a row whose PC is connected but nobody has logged in: three ideographic spaces.
 const QString kBlankName = QStringLiteral("　　　");
 const QString kNotLoggedInMemo = QStringLiteral("學生尚未登入身份");
+// Seat numbers are a few digits; anything bigger is not a seat.
+constexpr int kLargestSeat = 99999;
 } // namespace
 
 void StudentPcTable::clear() {
@@ -36,7 +38,8 @@ bool StudentPcTable::registerPc(const QString& ip, const QStringList& fields) {
                    {kBlankName, kNotLoggedInMemo, finishedModule(), nowModule, ip}) > 0;
     }
 
-    const int classNum = qRound(ControlMessage::number(fields[5], QStringLiteral("ClassNum")));
+    const int classNum =
+        ControlMessage::integer(fields[5], QStringLiteral("ClassNum"), 0, kLargestSeat);
     const bool disableZy = ControlMessage::truth(fields[1], QStringLiteral("DisableZY"));
     if (!row) {
         return Sql::exec(

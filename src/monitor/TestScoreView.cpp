@@ -2,6 +2,7 @@
 
 #include "ScoreViewModel.h"
 #include "shell/AppContext.h"
+#include "shell/AutomaticBackups.h"
 #include "store/ErrorLog.h"
 #include "store/Sql.h"
 #include "ui/Dialogs.h"
@@ -55,7 +56,7 @@ QStringList TestScoreView::chooseSubject(int index) {
                              {subjectCode()}))
                 sessions << session.toString();
         } catch (const SqlError& error) {
-            ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Combo7_Click"), error);
+            ErrorLog(m_context.settings).write(QStringLiteral("Combo7_Click"), error);
         }
     }
     chooseSession(allSessions());
@@ -108,6 +109,8 @@ bool TestScoreView::clearScores() {
                    QStringLiteral("刪除全部科目、場次成績"))) {
         return false;
     }
+    if (!AutomaticBackups::beforeClearing(m_context.settings, m_dialogs))
+        return false;
     if (!deleteRows(where, values, QStringLiteral("Command6_Click")))
         return false;
     chooseSession(m_session);
@@ -132,7 +135,7 @@ void TestScoreView::findDuplicates() {
         for (const QVariant& row : Sql::column(sql, filter.values + filter.values))
             duplicates << row.toLongLong();
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command4_Click"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("Command4_Click"), error);
         return;
     }
     if (duplicates.isEmpty()) {

@@ -224,7 +224,7 @@ void TestView::printReport() {
             m_context.school.name,
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Command10_Click"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("Command10_Click"), error);
         return;
     }
     if (report.rows.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "ScoreViewModel.h"
 #include "shell/AppContext.h"
+#include "shell/AutomaticBackups.h"
 #include "store/ErrorLog.h"
 #include "store/Sql.h"
 #include "ui/Dialogs.h"
@@ -64,7 +65,7 @@ QStringList TrainingScoreView::chooseSubject(int index) {
                          QStringLiteral(" order by ClassNameB")))
             classes << className.toString();
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("Combo8_Click"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("Combo8_Click"), error);
     }
     chooseClass(allClasses());
     emit selectionCaptionReset();
@@ -115,6 +116,8 @@ bool TrainingScoreView::clearScores() {
                    QStringLiteral("刪除全部科目、班級成績"))) {
         return false;
     }
+    if (!AutomaticBackups::beforeClearing(m_context.settings, m_dialogs))
+        return false;
     if (!deleteRows(conditions.join(QStringLiteral(" and ")), values,
                     QStringLiteral("Command7_Click")))
         return false;

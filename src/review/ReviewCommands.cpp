@@ -290,7 +290,7 @@ void ReviewCommands::close() {
 }
 
 void ReviewCommands::fail(const QString& command, const QString& message) {
-    ErrorLog(m_context.settings.dataDir)
+    ErrorLog(m_context.settings)
         .write(command, message, QStringLiteral("0"), QStringLiteral("frm_stuScoreReCheck"));
     m_dialogs.critical(message);
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -61,8 +62,16 @@ QString MainWindow::caption() {
 }
 
 QString MainWindow::defaultBackgroundPath() {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("bmp/IntBG_MAX.jpg"));
+    return backgroundPathIn(QCoreApplication::applicationDirPath());
+}
+
+QString MainWindow::backgroundPathIn(const QString& programDir) {
+    const QDir dir(programDir);
+    const QString besideProgram = dir.filePath(QStringLiteral("bmp/IntBG_MAX.jpg"));
+    const QString installed = QDir::cleanPath(
+        dir.filePath(QStringLiteral("../" SCORE_MONITOR_SHARE_DIR "/bmp/IntBG_MAX.jpg")));
+    return !QFileInfo::exists(besideProgram) && QFileInfo::exists(installed) ? installed
+                                                                             : besideProgram;
 }
 
 QString MainWindow::notProvidedMessage() {

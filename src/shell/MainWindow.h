@@ -27,8 +27,11 @@ public:
     ~MainWindow() override;
 
     static QString caption();
-    // <program folder>/bmp/IntBG_MAX.jpg
+    // backgroundPathIn() for this program's folder.
     static QString defaultBackgroundPath();
+    // bmp/IntBG_MAX.jpg in `programDir` (the build tree), else in the installed program's
+    // shared folder (<prefix>/share/score-monitor beside <prefix>/bin) when it is there.
+    static QString backgroundPathIn(const QString& programDir);
     static QString notProvidedMessage();
 
     // Easy mode shows only the easy menu, advanced mode only the advanced one.

@@ -4,6 +4,7 @@
 #include "store/Sql.h"
 
 #include "AppContext.h"
+#include "AutomaticBackups.h"
 #include "ExitCode.h"
 #include "SingleInstance.h"
 
@@ -41,6 +42,7 @@ int StartupSequence::run(const QString& dataDir) {
     m_context.currentUser = AppContext::administrator();
     if (!loadSettings(dataDir) || !openDatabase(dataDir))
         return ExitCode::StartupFailed;
+    AutomaticBackups::daily(m_context.settings, m_dialogs);
     readSchoolIdentity();
     return ExitCode::Normal;
 }
@@ -120,7 +122,7 @@ void StartupSequence::readSchoolIdentity() {
         }
     } catch (const SqlError& error) {
         // The console works without the school's name; the student PCs are told there is none.
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("frm_MDI_Load"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("frm_MDI_Load"), error);
     }
 }
 

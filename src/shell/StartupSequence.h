@@ -9,7 +9,8 @@ class Dialogs;
 class SingleInstance;
 
 // What the console does before its main window appears: refuse a second copy, set the user,
-// load the settings, open the database and read the school identity. Every refusal is shown
+// load the settings, open the database, take the day's first backup and read the school
+// identity. Every refusal is shown
 // through Dialogs and ends the start-up with an exit code; nothing here throws or crashes on a
 // bad file. The object keeps the single-instance lock, so it lives as long as the run.
 class StartupSequence {

@@ -48,7 +48,10 @@ QString Database::missingMessage() {
 }
 
 Database::OpenResult Database::open(const QString& dataDir, QString* detail) {
-    const QString path = filePath(dataDir);
+    return openFile(filePath(dataDir), detail);
+}
+
+Database::OpenResult Database::openFile(const QString& path, QString* detail) {
     if (!QFileInfo(path).isFile()) {
         if (detail)
             *detail = path;

@@ -16,6 +16,8 @@ public:
     // Opens the existing database of the data folder, checks that it is ours and brings its
     // schema up to date. On failure `detail` says what went wrong.
     static OpenResult open(const QString& dataDir, QString* detail = nullptr);
+    // The same for a database file under any name, such as a copy about to be restored.
+    static OpenResult openFile(const QString& path, QString* detail = nullptr);
     // Creates a fresh database with every table and the default rows; refuses when one exists.
     // The connection stays open on the new file.
     static bool create(const QString& dataDir, QString* error);

@@ -11,6 +11,13 @@ struct PortKey {
     quint16 Settings::*field;
 };
 
+struct IntKey {
+    const char* key;
+    qint64 low;
+    qint64 high;
+    int Settings::*field;
+};
+
 bool readInt(const QSettings& ini, const QString& key, qint64 low, qint64 high, qint64* value,
              QString* error) {
     if (!ini.contains(key))
@@ -57,20 +64,28 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
             return std::nullopt;
         settings.*port.field = static_cast<quint16>(value);
     }
-    qint64 settle = settings.settleMs;
-    qint64 cap = settings.bufferCap;
-    qint64 parallel = settings.dispatchParallel;
-    qint64 columns = settings.boardColumns;
-    if (!readInt(ini, QStringLiteral("network/settleMs"), 1, 10000, &settle, error) ||
-        !readInt(ini, QStringLiteral("network/bufferCap"), 4096, 256LL * 1024 * 1024, &cap,
-                 error) ||
-        !readInt(ini, QStringLiteral("dispatch/parallel"), 1, 256, &parallel, error) ||
-        !readInt(ini, QStringLiteral("board/columns"), 1, kMostBoardColumns, &columns, error))
+    const IntKey numbers[] = {
+        {"network/settleMs", 1, 10000, &Settings::settleMs},
+        {"network/graceMs", 1, 600000, &Settings::graceMs},
+        {"network/maxPerAddress", 1, 1000, &Settings::maxPerAddress},
+        {"network/maxConnections", 1, 100000, &Settings::maxConnections},
+        {"network/fieldCap", 16, 1024 * 1024, &Settings::fieldCap},
+        {"logs/peerRecordsPerMinute", 1, 10000, &Settings::logPerMinute},
+        {"dispatch/parallel", 1, 256, &Settings::dispatchParallel},
+        {"backup/keep", 0, 1000, &Settings::backupKeep},
+        {"board/columns", 1, kMostBoardColumns, &Settings::boardColumns},
+    };
+    for (const IntKey& number : numbers) {
+        qint64 value = settings.*number.field;
+        if (!readInt(ini, QString::fromLatin1(number.key), number.low, number.high, &value, error))
+            return std::nullopt;
+        settings.*number.field = static_cast<int>(value);
+    }
+    if (!readInt(ini, QStringLiteral("network/bufferCap"), 4096, 256LL * 1024 * 1024,
+                 &settings.bufferCap, error) ||
+        !readInt(ini, QStringLiteral("logs/maxBytes"), 4096, 1024LL * 1024 * 1024,
+                 &settings.logMaxBytes, error))
         return std::nullopt;
-    settings.settleMs = static_cast<int>(settle);
-    settings.bufferCap = cap;
-    settings.dispatchParallel = static_cast<int>(parallel);
-    settings.boardColumns = static_cast<int>(columns);
 
     if (ini.contains(QStringLiteral("network/encoding"))) {
         const QByteArray encoding =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogRotation.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,10 +21,23 @@ public:
     quint16 oaPort = 390;
     QByteArray encoding = "CP950";
     int settleMs = 25;
+    // How long a tail that cannot be a whole message yet waits for the rest of its bytes.
+    int graceMs = 2000;
     qint64 bufferCap = 1024 * 1024;
+    // Connections a listening socket serves from one address, and in total.
+    int maxPerAddress = 8;
+    int maxConnections = 2000;
+    // The longest field a student PC may send, in characters.
+    int fieldCap = 1024;
+    // Failure records one student PC's address may add to the error log in a minute.
+    int logPerMinute = 5;
     int dispatchParallel = 8;
     int boardColumns = 8; // seats in a row of the seat board
     QString databasePassword = QStringLiteral("R4T8W1");
+    // The error log and the returned-files anomaly log start a new file past this size.
+    qint64 logMaxBytes = LogRotation::kDefaultLimit;
+    // How many of its own backups the console keeps in DIR/backups; 0 takes none.
+    int backupKeep = 30;
 
     // The folder of the files the original system wrote to the root of drive C:.
     QString driveDir() const;

@@ -12,9 +12,25 @@ namespace {
 // builds many distinct texts.
 constexpr qsizetype kMaxPrepared = 256;
 
-QHash<QString, QSqlQuery>& prepared() {
-    static QHash<QString, QSqlQuery> queries;
+// The connection Sql works on: empty for the shared one.
+QString& connectionName() {
+    static QString name;
+    return name;
+}
+
+QSqlDatabase connection() {
+    return connectionName().isEmpty() ? Database::connection()
+                                      : QSqlDatabase::database(connectionName(), false);
+}
+
+// The kept statements of each connection, by connection name.
+QHash<QString, QHash<QString, QSqlQuery>>& preparedByConnection() {
+    static QHash<QString, QHash<QString, QSqlQuery>> queries;
     return queries;
+}
+
+QHash<QString, QSqlQuery>& prepared() {
+    return preparedByConnection()[connectionName()];
 }
 
 [[noreturn]] void fail(const QString& statement, const QSqlError& error) {
@@ -29,7 +45,7 @@ QSqlQuery& run(const QString& statement, const QVariantList& values) {
     if (found == queries.end()) {
         if (queries.size() >= kMaxPrepared)
             queries.clear();
-        QSqlQuery query(Database::connection());
+        QSqlQuery query(connection());
         query.setForwardOnly(true);
         if (!query.prepare(statement))
             fail(statement, query.lastError());
@@ -128,13 +144,13 @@ qint64 Sql::insert(const QString& statement, const QVariantList& values) {
 }
 
 void Sql::begin() {
-    QSqlDatabase db = Database::connection();
+    QSqlDatabase db = connection();
     if (!db.transaction())
         fail(QStringLiteral("BEGIN"), db.lastError());
 }
 
 void Sql::commit() {
-    QSqlDatabase db = Database::connection();
+    QSqlDatabase db = connection();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
@@ -143,9 +159,18 @@ void Sql::commit() {
 }
 
 void Sql::rollback() noexcept {
-    Database::connection().rollback();
+    connection().rollback();
 }
 
 void Sql::forgetPrepared() {
-    prepared().clear();
+    preparedByConnection()[QString()].clear();
+}
+
+Sql::OtherConnection::OtherConnection(const QString& name) : m_previous(connectionName()) {
+    connectionName() = name;
+}
+
+Sql::OtherConnection::~OtherConnection() {
+    preparedByConnection().remove(connectionName());
+    connectionName() = m_previous;
 }

@@ -56,4 +56,18 @@ public:
 
     // Drops the kept statements; called before the shared connection closes.
     static void forgetPrepared();
+
+    // While one lives, every Sql call runs on the open connection of that name instead of the
+    // shared one: a backup copies and checks on a connection of its own, whatever the shared
+    // connection is in the middle of. The statements prepared there go when it ends.
+    class OtherConnection {
+    public:
+        explicit OtherConnection(const QString& name);
+        ~OtherConnection();
+        OtherConnection(const OtherConnection&) = delete;
+        OtherConnection& operator=(const OtherConnection&) = delete;
+
+    private:
+        QString m_previous;
+    };
 };

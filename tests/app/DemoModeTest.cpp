@@ -169,6 +169,16 @@ TEST(DemoMode, FindsTheSimulatorInstalledOrInTheBuildTree) {
     makeExecutable(QDir(program).filePath(QStringLiteral("classroom-sim")));
     EXPECT_EQ(DemoMode::simulatorPath(program),
               QDir(QDir(program).filePath(QStringLiteral("classroom-sim"))).canonicalPath());
+
+    // Installed: /usr/bin/score-monitor and /usr/lib/score-monitor/classroom-sim.
+    const QString bin = dir.filePath(QStringLiteral("usr/bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("usr/lib/score-monitor"))));
+    EXPECT_TRUE(DemoMode::simulatorPath(bin).isEmpty());
+    makeExecutable(dir.filePath(QStringLiteral("usr/lib/score-monitor/classroom-sim")));
+    EXPECT_EQ(
+        DemoMode::simulatorPath(bin),
+        QDir(dir.filePath(QStringLiteral("usr/lib/score-monitor/classroom-sim"))).canonicalPath());
 }
 
 // The built program in demo mode: the simulated PCs log in, and they end with the console.

@@ -72,6 +72,7 @@ TEST_F(ScoreChartTest, SaveAsWritesAPngAndAsksBeforeReplacingOne) {
 
     // Cancelled: nothing written, nothing said.
     dialogs.clear();
+    dialogs.fileNames.enqueue(QString());
     EXPECT_FALSE(chart.saveAs());
     EXPECT_EQ(dialogs.shown.size(), 1);
 }

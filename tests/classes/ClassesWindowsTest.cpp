@@ -272,6 +272,20 @@ TEST_F(ClassesWindows, ReviewTargetDialogPicksTheOptionOfTheFocusedName) {
     EXPECT_TRUE(context.review.confirmed);
 }
 
+// A first-time teacher opening an empty list is told where to start.
+TEST_F(ClassesWindows, AnEmptyListSaysToAdd) {
+    for (const char* name : {"classes", "sessions"}) {
+        SCOPED_TRACE(name);
+        auto window = create<RecordTableWindow>(QLatin1String(name));
+        EXPECT_TRUE(
+            child<QLabel>(window.get(), "lblHint")->text().contains(QStringLiteral("「新增」")));
+    }
+    typingClasses();
+    auto classes = create<RecordTableWindow>(QStringLiteral("classes"));
+    EXPECT_FALSE(
+        child<QLabel>(classes.get(), "lblHint")->text().contains(QStringLiteral("「新增」")));
+}
+
 TEST_F(ClassesWindows, WindowsRenderWithoutClippedText) {
     typingClasses();
     auto classes = create<RecordTableWindow>(QStringLiteral("classes"));

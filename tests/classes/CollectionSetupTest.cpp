@@ -194,6 +194,22 @@ TEST_F(ClassesCollectionSetup, YesClearsTheSubjectOfEveryClassAndNoKeepsIt) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_Homescore WHERE Keyin IS NULL")), 1);
 }
 
+// The leftovers go only after a copy of the database holding them has been taken.
+TEST_F(ClassesCollectionSetup, ClearedLeftoversAreInTheBackupTakenJustBefore) {
+    useKind(QStringLiteral("Keyin_Train"));
+    addClass(QStringLiteral("資一甲"), context.currentUser, kDate);
+    addPracticeScore(QStringLiteral("資一甲"), QStringLiteral("CHN"));
+    addPracticeScore(QStringLiteral("資一乙"), QStringLiteral("CHN"));
+    CollectionSetup setup(context, dialogs);
+    ASSERT_TRUE(setup.load());
+    dialogs.answers.enqueue(true);
+    EXPECT_TRUE(setup.accept(0, QStringLiteral("資一甲")));
+    EXPECT_EQ(rows(QStringLiteral("Temp_Homescore")), 0);
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_TRUE(backups().first().endsWith(QStringLiteral("-clearing.rer")));
+    EXPECT_EQ(countIn(backups().first(), QStringLiteral("SELECT * FROM Temp_Homescore")), 2);
+}
+
 TEST_F(ClassesCollectionSetup, TypingTestLeftoversAreLookedForBySessionAndSubject) {
     useKind(QStringLiteral("Keyin_Test"));
     addSession(QStringLiteral("01"), context.currentUser, kDate);

@@ -85,7 +85,9 @@ TEST_P(ClassesRecordEditor, LoadsNewestFirstWithLaterRowsFirstOnTheSameDay) {
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(),
               isClasses() ? QStringLiteral("系級簡稱") : QStringLiteral("場次"));
     EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("是否顯示"));
-    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("授課教師"));
+    // The session window's field is labelled "建立人：", and its column says the same.
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(),
+              isClasses() ? QStringLiteral("授課教師") : QStringLiteral("建立人"));
     EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("建立日期"));
     if (isClasses()) {
         EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("最大梯次數"));
@@ -253,6 +255,7 @@ TEST_P(ClassesRecordEditor, OwnershipRefusesEditAndDeleteOfAnotherTeachersRow) {
     EXPECT_EQ(keysInTable(), (QStringList{"71", "72"}));
 
     // The teacher's own row can be edited.
+    dialogs.answers.clear();
     dialogs.clear();
     editor.select(1);
     editor.edit();

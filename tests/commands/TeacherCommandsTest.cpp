@@ -219,6 +219,7 @@ TEST_F(TeacherCommandsTest, ResetAsksFirstAndNoChangesNothing) {
     StudentPc& second = registerPc(kB, {QStringLiteral("林小華"), 8});
     QSignalSpy changed(commands.get(), &TeacherCommands::survoraChanged);
 
+    dialogs.answers.enqueue(false);
     ASSERT_TRUE(commands->runMenuCommand(QStringLiteral("重設與學生電腦連線")));
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().kind, QStringLiteral("question"));

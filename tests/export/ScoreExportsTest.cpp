@@ -144,7 +144,6 @@ TEST_F(ScoreExportsTest, NothingTickedIsRefusedBeforeAnyDialog) {
     for (const ExportFormat format : {ExportFormat::Tsc, ExportFormat::Workbook}) {
         for (const ExportTable* table : {&noRows, &unticked}) {
             dialogs.clear();
-            dialogs.fileNames << outPath(QStringLiteral("never"));
             const ScoreExports::Outcome outcome = exports().run(format, *table);
             EXPECT_EQ(dialogs.texts(), QStringList{kNothingTicked});
             EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Warning);
@@ -224,12 +223,14 @@ TEST_F(ScoreExportsTest, ANameWithoutExtensionGetsOneAndIsCheckedWithIt) {
 TEST_F(ScoreExportsTest, ACancelledDialogDoesNothingAndTheMonitoringCopySaysSo) {
     for (const ExportFormat format : {ExportFormat::Tsc, ExportFormat::Workbook}) {
         dialogs.clear();
+        dialogs.fileNames << QString(); // the teacher cancels the file dialog
         const ScoreExports::Outcome outcome = exports().run(format, chineseView());
         EXPECT_EQ(dialogs.shown.size(), 1);
         EXPECT_EQ(dialogs.last().kind, QStringLiteral("save"));
         EXPECT_FALSE(outcome.ticksCleared);
 
         dialogs.clear();
+        dialogs.fileNames << QString();
         exports(Origin::Monitor).run(format, chineseView());
         EXPECT_EQ(messages(), QStringList{QStringLiteral("未輸入檔名或已取消操作")});
     }

@@ -152,11 +152,18 @@ TEST_F(ConnectionArray, ResetEmptiesTheTableAndClosesEveryStudent) {
     b.send(systemSet(QStringLiteral("林小華"), 8));
     ASSERT_TRUE(a.roundTrip());
     ASSERT_TRUE(b.roundTrip());
+    // A PC in the middle of returning its files goes too.
+    TestClient returning(QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(returning.connectTo(server->files().port()));
+    returning.write("SendFile");
+    ASSERT_TRUE(returning.waitFor(QStringLiteral("AcceptFile")));
     server->resetConnections();
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora")), 0);
     EXPECT_TRUE(a.waitForClosed());
     EXPECT_TRUE(b.waitForClosed());
+    EXPECT_TRUE(returning.waitForClosed());
     EXPECT_EQ(server->connectedCount(), 0);
+    EXPECT_EQ(server->files().connectedCount(), 0);
     TestClient& again = connectPc(QStringLiteral("127.0.0.2"));
     EXPECT_EQ(elementOf(again), 1);
 }

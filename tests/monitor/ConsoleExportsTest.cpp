@@ -98,7 +98,6 @@ TEST_F(ConsoleExportsTest, AllSubjectsInTheTestViewIsNoSubject) {
     view.chooseSubject(0);
     tick(view.model(), QStringLiteral("丁"));
     ConsoleExports exports(context, dialogs, view, true);
-    dialogs.fileNames << outPath(QStringLiteral("all.TSC"));
     exports.run(ExportFormat::Tsc);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("請先選擇任一科目，再進行操作")});
     EXPECT_TRUE(QDir(outPath(QString())).isEmpty());

@@ -2,8 +2,11 @@
 #include "monitor/MonitorWindows.h"
 #include "MonitorWindowFixture.h"
 #include "shell/WindowRegistry.h"
+#include "store/Database.h"
+#include "store/Sql.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -156,6 +159,8 @@ TEST_F(MonitorWindowTest, DispatchItemsRunTheDispatchCommand) {
     loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
     exec(QStringLiteral("UPDATE Survora SET Selected = 1"));
     dialogs.clear();
+    // The overwrite warning is answered No: nothing is sent.
+    dialogs.answers << false;
     bar("tbrTest")->menuEntry(QStringLiteral("派送一般檔案"))->trigger();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().title, QStringLiteral("系統提示"));
@@ -173,4 +178,46 @@ TEST_F(MonitorWindowTest, TeacherCommandsReachTheStudents) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE Selected <> 0")), 1);
     bar("tbrTest")->menuEntry(QStringLiteral("3"))->trigger();
     EXPECT_TRUE(pc.waitFor(QStringLiteral("[SubtractScoreSet] 3")));
+}
+
+// A long session: 2000 collected scores on show while a hall of 1000 PCs reports round after
+// round. The grids read between the reports and never keep a read open, so every checkpoint
+// completes and the write-ahead log stays a few megabytes (a grid that fetched its rows lazily
+// would hold its read, and the log would grow with every report).
+TEST_F(MonitorWindowTest, LongSessionKeepsTheWriteAheadLogSmall) {
+    Sql::transaction([] {
+        for (int row = 0; row < 2000; ++row)
+            Sql::exec(
+                QStringLiteral("INSERT INTO Temp_TestScore_Collection (Selected, ID, StuName, "
+                               "TestNum, Tno, Keyin, Score, LocalHostName, TestNumB) "
+                               "VALUES (0, ?, ?, ?, 'CHN001', 'CHN', ?, ?, '01')"),
+                {QStringLiteral("ID%1").arg(row), QStringLiteral("學生%1").arg(row),
+                 QStringLiteral("%1").arg(row % 10000, 4, 10, QLatin1Char('0')), row % 100,
+                 QStringLiteral("PC-%1").arg(row)});
+    });
+    MonitorWindow& monitor = openWindow();
+    ASSERT_TRUE(waitForRows("TDBGrid2", 2000));
+    StudentPcTable pcs;
+    const auto address = [](int pc) {
+        return QStringLiteral("10.1.%1.%2").arg(pc / 250).arg(pc % 250);
+    };
+    for (int pc = 0; pc < 1000; ++pc)
+        pcs.registerPc(address(pc), {QStringLiteral("PC-%1").arg(pc), QStringLiteral("True"),
+                                     QStringLiteral("2"), QStringLiteral("主程式"),
+                                     QStringLiteral("學生%1").arg(pc), QString::number(pc % 60)});
+    const QString wal = Database::filePath(dataDir()) + QStringLiteral("-wal");
+    qint64 largest = 0;
+    for (int round = 0; round < 12; ++round) {
+        for (int pc = 0; pc < 1000; ++pc)
+            pcs.updateState(address(pc), QStringLiteral("0101"),
+                            QStringLiteral("測驗中%1").arg(round));
+        exec(QStringLiteral("UPDATE Temp_TestScore_Collection SET Score = ? WHERE ID = 'ID0'"),
+             {round});
+        monitor.refreshGrids();
+        QCoreApplication::processEvents();
+        largest = std::max(largest, QFileInfo(wal).size());
+    }
+    EXPECT_EQ(grid("TDBGrid2")->model()->rowCount(), 2000);
+    EXPECT_EQ(grid("TDBGrid5")->model()->rowCount(), 1000);
+    EXPECT_LT(largest, 8 * 1024 * 1024) << "write-ahead log of " << largest << " bytes";
 }

@@ -1,6 +1,7 @@
 #include "monitor/ScoreFiling.h"
 #include "ServerFixture.h"
 #include "store/Database.h"
+#include "SyncWatch.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -218,10 +219,18 @@ TEST_F(ScoreFilingTest, SqlMetacharactersAreStoredExactlyAsSent) {
 }
 
 TEST_F(ScoreFilingTest, ScoreIsOnDiskBeforeTheAcknowledgement) {
+    // The database is opened again through a watch of its disk syncs.
+    SyncWatch watch;
+    ASSERT_EQ(Database::open(dataDir()), Database::OpenResult::Ok);
     TestClient& pc = loggedInPc();
+    const int syncsBefore = SyncWatch::logSyncs();
     pc.send(scoreMessage(typingTest()));
     ASSERT_TRUE(pc.waitFor(kReceived));
-    // A second connection sees only committed data.
+    // The score's commit reached the disk before the acknowledgement left: the log was synced,
+    // and nothing written to it since is waiting for a sync.
+    EXPECT_GT(SyncWatch::logSyncs(), syncsBefore);
+    EXPECT_EQ(SyncWatch::unsyncedLogBytes(), 0);
+    // A second connection sees it.
     {
         QSqlDatabase reader =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
@@ -233,6 +242,9 @@ TEST_F(ScoreFilingTest, ScoreIsOnDiskBeforeTheAcknowledgement) {
         EXPECT_EQ(query.value(0).toInt(), 1);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    clients.clear();
+    server.reset();
+    Database::close();
 }
 
 TEST_F(ScoreFilingTest, BrokenRecordsTakeTheFailurePathAndWriteNothing) {
@@ -305,8 +317,7 @@ TEST_F(ScoreBatch, ARecordThatFailsLeavesTheOthersOfItsCommitStored) {
         QStringList fields = typingTest();
         fields[2] = QStringLiteral("ID%1").arg(i);
         QString refusal;
-        const std::optional<ScoreFiling::Record> record =
-            filing->check(ips[i], fields.join(QLatin1Char('|')), &refusal);
+        const std::optional<ScoreFiling::Record> record = filing->check(ips[i], fields, &refusal);
         ASSERT_TRUE(record) << refusal.toStdString();
         EXPECT_TRUE(record->marksPc());
         records << *record;

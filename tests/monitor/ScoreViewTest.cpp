@@ -3,6 +3,8 @@
 #include "monitor/TrainingScoreView.h"
 #include "ViewsFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlRecord>
 
@@ -160,6 +162,15 @@ TEST_F(TestScoreViewTest, ClearingOneSessionAsksNothing) {
     EXPECT_EQ(view.model().rowCount(), 0);
 }
 
+TEST_F(TestScoreViewTest, ClearedScoresAreInTheBackupTakenJustBefore) {
+    view.chooseSubject(1);
+    view.chooseSession(QStringLiteral("01"));
+    ASSERT_TRUE(view.clearScores());
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_EQ(countIn(backups().first(), QStringLiteral("SELECT * FROM Temp_TestScore_Collection")),
+              4);
+}
+
 TEST_F(TestScoreViewTest, ClearingAllSessionsAsksFirst) {
     view.chooseSubject(1);
     dialogs.answers.enqueue(false);
@@ -280,6 +291,25 @@ TEST_F(TrainingScoreViewTest, ClearingOneClassAsksNothingAndKeepsTheOthers) {
     }
     EXPECT_EQ(column(view.model(), QStringLiteral("StuName")).size(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_Homescore")), 2);
+}
+
+// A backup that cannot be taken stops the clearing unless the teacher goes on without it.
+TEST_F(TrainingScoreViewTest, ClearingWaitsForItsBackupOrTheTeachersWord) {
+    QFile notAFolder(QDir(dataDir()).filePath(QStringLiteral("backups")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    view.chooseSubject(1);
+    view.chooseClass(QStringLiteral("一年一班"));
+    const int before = count(QStringLiteral("SELECT * FROM Temp_Homescore"));
+    dialogs.clear();
+    dialogs.answers.enqueue(false);
+    EXPECT_FALSE(view.clearScores());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("資料庫備份"));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_Homescore")), before);
+    dialogs.answers.enqueue(true);
+    EXPECT_TRUE(view.clearScores());
+    EXPECT_LT(count(QStringLiteral("SELECT * FROM Temp_Homescore")), before);
 }
 
 TEST_F(TrainingScoreViewTest, ClearingAllClassesAsksFirst) {

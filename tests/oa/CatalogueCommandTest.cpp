@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "store/Database.h"
 
 #include <QDir>
@@ -10,30 +11,14 @@
 
 // `score-monitor catalogue import|export`, run as a teacher or a script runs it.
 namespace {
-struct Finished {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QProcessEnvironment environment(bool display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("SCORE_MONITOR_DATA"));
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    if (display)
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
+using programrun::environment;
+using programrun::Finished;
 
 Finished run(const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(environment(false));
-    process.start(QStringLiteral(SCORE_MONITOR_BIN), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const Finished result = programrun::run(QStringLiteral(SCORE_MONITOR_BIN), arguments);
+    EXPECT_TRUE(result.finished);
+    EXPECT_FALSE(result.crashed);
+    return result;
 }
 
 QByteArray readFile(const QString& path) {

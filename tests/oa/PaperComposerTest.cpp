@@ -469,7 +469,8 @@ TEST_F(PaperComposerTest, ImportingACatalogueListsItsQuestionsOnce) {
     const QString bad = writeFile(QStringLiteral("bad.csv"), "題號,FileNum,題目標題\nAccess03\n");
 
     dialogs.clear();
-    composer->importCatalogue(); // cancelled
+    dialogs.fileNames.enqueue(QString()); // cancelled
+    composer->importCatalogue();
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().kind, QStringLiteral("open"));
 

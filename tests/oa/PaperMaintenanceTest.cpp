@@ -204,7 +204,8 @@ TEST_F(PaperMaintenanceTest, SaveChecksTheNumbersLengthAndTheScores) {
 TEST_F(PaperMaintenanceTest, DeletingAsksFirstAndTheLastDeletionEmptiesTheBoxes) {
     const auto maintenance = open();
     choose(*maintenance, QStringLiteral("E03-0001"));
-    maintenance->remove(); // answered No
+    dialogs.answers.enqueue(false);
+    maintenance->remove();
     EXPECT_EQ(dialogs.last().kind, QStringLiteral("question"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("確定刪除此筆資料"));
     EXPECT_EQ(dialogs.last().title, QStringLiteral("系統訊息"));

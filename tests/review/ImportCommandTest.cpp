@@ -1,10 +1,10 @@
+#include "ProgramRun.h"
 #include "ReviewFixture.h"
 
 #include "store/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,7 @@
 // runs it, on the test's database.
 class ImportCommandTest : public ReviewFixture {
 protected:
-    struct Finished {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Finished = programrun::Finished;
 
     void SetUp() override {
         ReviewFixture::SetUp();
@@ -26,19 +22,11 @@ protected:
     }
 
     Finished run(const QStringList& arguments, const QString& dir = QString()) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(SCORE_MONITOR_BIN),
-                      QStringList{"--data-dir", dir.isEmpty() ? dataDir() : dir} + arguments);
-        Finished result;
-        EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
+        const Finished result =
+            programrun::run(QStringLiteral(SCORE_MONITOR_BIN),
+                            QStringList{"--data-dir", dir.isEmpty() ? dataDir() : dir} + arguments);
+        EXPECT_TRUE(result.finished);
+        EXPECT_FALSE(result.crashed);
         return result;
     }
 

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "ProgramRun.h"
 #include "UnwritableFolder.h"
 
 #include <QDir>
@@ -17,26 +18,8 @@
 
 // The built program, started as a separate process the way a teacher, a script or CI starts it.
 namespace {
-struct Finished {
-    bool finished = false;
-    bool crashed = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QProcessEnvironment environment(bool display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("SCORE_MONITOR_DATA"));
-    if (display) {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    } else {
-        // With no display at all, starting the windowing system would abort the program.
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(QString::fromLatin1(name));
-    }
-    return env;
-}
+using programrun::environment;
+using programrun::Finished;
 
 void start(QProcess& process, const QStringList& arguments, bool display = true) {
     process.setProcessEnvironment(environment(display));
@@ -44,19 +27,7 @@ void start(QProcess& process, const QStringList& arguments, bool display = true)
 }
 
 Finished run(const QStringList& arguments, bool display = true) {
-    QProcess process;
-    start(process, arguments, display);
-    Finished result;
-    result.finished = process.waitForFinished(60000);
-    if (!result.finished) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return programrun::run(QStringLiteral(SCORE_MONITOR_BIN), arguments, display);
 }
 
 QString lockPath(const QString& dir) {

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -403,9 +406,11 @@ TEST_F(MainWindowTest, TheFrameFillsTheScreenAndWorkWindowsFillTheFrame) {
     m_window->showFillingScreen();
     const QScreen* screen = m_window->screen();
     ASSERT_NE(screen, nullptr);
-    // Not Qt's default of two thirds of the screen, even without a window manager.
     EXPECT_GE(m_window->width(), screen->availableGeometry().width() * 9 / 10);
     EXPECT_GE(m_window->height(), screen->availableGeometry().height() * 9 / 10);
+    // What a screen without a window manager keeps when nobody maximises the window: the working
+    // area, not Qt's default of two thirds of the screen.
+    EXPECT_EQ(m_window->normalGeometry(), screen->availableGeometry());
     for (const char* item : {"mnu_CEN", "mnu_CreateClass"}) {
         trigger(item);
         QMdiSubWindow* child = m_window->workspace()->activeSubWindow();
@@ -413,4 +418,23 @@ TEST_F(MainWindowTest, TheFrameFillsTheScreenAndWorkWindowsFillTheFrame) {
         EXPECT_TRUE(child->isMaximized()) << item;
         EXPECT_EQ(child->size(), m_window->workspace()->viewport()->size()) << item;
     }
+}
+
+// The build tree keeps the picture beside the program; the installed program finds it in its
+// shared folder.
+TEST(MainWindowBackground, FoundBesideTheProgramOrWhereItIsInstalled) {
+    QTemporaryDir dir;
+    const QString build = dir.filePath(QStringLiteral("build/src/app"));
+    const QString bin = dir.filePath(QStringLiteral("usr/bin"));
+    const QString installed = dir.filePath(QStringLiteral("usr/share/score-monitor/bmp"));
+    for (const QString& folder : {build + QStringLiteral("/bmp"), bin, installed})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SCORE_MONITOR_BACKGROUND),
+                            build + QStringLiteral("/bmp/IntBG_MAX.jpg")));
+    EXPECT_EQ(MainWindow::backgroundPathIn(build), build + QStringLiteral("/bmp/IntBG_MAX.jpg"));
+    // Where neither is, the path beside the program is the one the warning is about.
+    EXPECT_EQ(MainWindow::backgroundPathIn(bin), bin + QStringLiteral("/bmp/IntBG_MAX.jpg"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SCORE_MONITOR_BACKGROUND),
+                            installed + QStringLiteral("/IntBG_MAX.jpg")));
+    EXPECT_EQ(MainWindow::backgroundPathIn(bin), installed + QStringLiteral("/IntBG_MAX.jpg"));
 }

@@ -226,3 +226,30 @@ TEST_F(StartupSequenceTest, InitDatabaseReportsAFolderItCannotWrite) {
     EXPECT_TRUE(report.contains(dataDir())) << report.toStdString();
     EXPECT_FALSE(QFile::exists(Database::filePath(dataDir())));
 }
+
+TEST_F(StartupSequenceTest, TakesTheDaysFirstBackupAndStartsEvenWithoutOne) {
+    createDatabase();
+    {
+        StartupSequence startup(m_context, m_dialogs);
+        ASSERT_EQ(startup.run(dataDir()), ExitCode::Normal);
+    }
+    Database::close();
+    const QStringList copies =
+        QDir(file(QStringLiteral("backups"))).entryList({QStringLiteral("*-daily.rer")});
+    EXPECT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    EXPECT_TRUE(m_dialogs.shown.isEmpty());
+
+    // No backup folder can be made: the teacher is told, and the console starts all the same.
+    QTemporaryDir other;
+    QString error;
+    ASSERT_TRUE(Database::create(other.path(), &error)) << error.toStdString();
+    Database::close();
+    writeFile(QDir(other.path()).filePath(QStringLiteral("backups")), "not a folder");
+    StartupSequence startup(m_context, m_dialogs);
+    EXPECT_EQ(startup.run(other.path()), ExitCode::Normal);
+    ASSERT_EQ(m_dialogs.shown.size(), 1);
+    EXPECT_EQ(m_dialogs.last().icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(m_dialogs.last().text.startsWith(QStringLiteral("今天的資料庫備份沒有完成")))
+        << m_dialogs.last().text.toStdString();
+    EXPECT_TRUE(Database::isOpen());
+}

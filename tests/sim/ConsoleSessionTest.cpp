@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 
 namespace {
@@ -46,23 +47,34 @@ protected:
         ASSERT_TRUE(m_data.isValid());
         m_controlPort = freePort();
         m_filesPort = freePort();
+        m_studentPort = freePort();
+        m_oaPort = freePort();
         ASSERT_NE(m_controlPort, 0);
         ASSERT_NE(m_filesPort, 0);
-        QFile ini(QDir(m_data.path()).filePath(QStringLiteral("score-monitor.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[ports]\ncontrol=%1\nfiles=%2\nstudent=%3\noa=%4\n")
-                      .arg(m_controlPort)
-                      .arg(m_filesPort)
-                      .arg(freePort())
-                      .arg(freePort())
-                      .toLatin1());
-        ini.close();
 
         QProcess init;
         init.start(QStringLiteral(SCORE_MONITOR_BINARY),
                    {QStringLiteral("--data-dir"), m_data.path(), QStringLiteral("--init-db")});
         ASSERT_TRUE(init.waitForFinished(30000));
         ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startConsole());
+    }
+
+    void TearDown() override { killConsole(); }
+
+    // Writes the settings (the ports, then `extra`) and starts the console on the data folder
+    // with its monitoring window open.
+    void startConsole(const QByteArray& extra = QByteArray()) {
+        QFile ini(QDir(m_data.path()).filePath(QStringLiteral("score-monitor.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[ports]\ncontrol=%1\nfiles=%2\nstudent=%3\noa=%4\n")
+                      .arg(m_controlPort)
+                      .arg(m_filesPort)
+                      .arg(m_studentPort)
+                      .arg(m_oaPort)
+                      .toLatin1() +
+                  extra);
+        ini.close();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -74,8 +86,6 @@ protected:
         ASSERT_TRUE(m_console.waitForStarted(10000));
         ASSERT_TRUE(waitForGreeting()) << "the console never greeted on port " << m_controlPort;
     }
-
-    void TearDown() override { stopConsole(); }
 
     // Connects as a passing PC until the console greets; it then leaves without logging in.
     bool waitForGreeting() {
@@ -95,6 +105,7 @@ protected:
         return false;
     }
 
+    // A polite stop, as when the teacher closes the console.
     void stopConsole() {
         if (m_console.state() == QProcess::NotRunning)
             return;
@@ -103,6 +114,15 @@ protected:
             m_console.kill();
             m_console.waitForFinished(5000);
         }
+    }
+
+    // SIGKILL: the console gets no chance to tidy up, so what it acknowledged must already be on
+    // disk.
+    void killConsole() {
+        if (m_console.state() == QProcess::NotRunning)
+            return;
+        m_console.kill();
+        m_console.waitForFinished(10000);
     }
 
     ScenarioConfig classroom(int count) const {
@@ -128,9 +148,9 @@ protected:
         return finished.isEmpty() ? -1 : finished.at(0).at(0).toInt();
     }
 
-    // The console is stopped first: what it acknowledged must be on disk by then.
+    // The console is killed first: what it acknowledged must be on disk by then.
     std::map<QString, int> storedTestScores() {
-        stopConsole();
+        killConsole();
         std::map<QString, int> stored;
         EXPECT_EQ(Database::open(m_data.path()), Database::OpenResult::Ok);
         QSqlQuery query(QStringLiteral("SELECT ID, Score FROM Temp_TestScore_Collection"));
@@ -140,8 +160,29 @@ protected:
         return stored;
     }
 
+    struct CommandRun {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+
+    // Runs a subcommand of the program on the data folder. The test's event loop goes on
+    // meanwhile, so a classroom played from here keeps handing in scores.
+    CommandRun runCommand(const QStringList& arguments) {
+        QProcess process;
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QStringLiteral(SCORE_MONITOR_BINARY),
+                      QStringList{QStringLiteral("--data-dir"), m_data.path()} + arguments);
+        EXPECT_TRUE(finished.count() > 0 || finished.wait(60000));
+        CommandRun run;
+        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
     int count(const QString& sql) {
-        stopConsole();
+        killConsole();
         EXPECT_EQ(Database::open(m_data.path()), Database::OpenResult::Ok);
         QSqlQuery query(sql);
         const int rows = query.next() ? query.value(0).toInt() : -1;
@@ -152,6 +193,8 @@ protected:
     QTemporaryDir m_data;
     quint16 m_controlPort = 0;
     quint16 m_filesPort = 0;
+    quint16 m_studentPort = 0;
+    quint16 m_oaPort = 0;
     QProcess m_console;
     SimReport m_report;
     std::map<QString, int> m_sentScores;
@@ -186,11 +229,11 @@ TEST_F(ConsoleSessionTest, SplitMergedAndMisbehavingPcsAllHandIn) {
         ScenarioConfig::Misbehaviour misbehaviour;
     };
     const Case cases[] = {
-        {"single bytes", true, false, ScenarioConfig::Misbehaviour::None},
         {"merged writes", false, true, ScenarioConfig::Misbehaviour::None},
         {"garbage", false, false, ScenarioConfig::Misbehaviour::Garbage},
         {"oversize", false, false, ScenarioConfig::Misbehaviour::Oversize},
         {"disconnect mid-message", false, false, ScenarioConfig::Misbehaviour::Disconnect},
+        {"single bytes", true, false, ScenarioConfig::Misbehaviour::None},
     };
     // Each case files its scores under its own paper, from its own addresses.
     int paper = 1;
@@ -198,6 +241,12 @@ TEST_F(ConsoleSessionTest, SplitMergedAndMisbehavingPcsAllHandIn) {
     std::map<QString, int> expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.split) {
+            // A message's last field has nothing to end it but the quiet time: bytes written one
+            // by one must not look quiet when the busy machine holds the writer back a moment.
+            killConsole();
+            ASSERT_NO_FATAL_FAILURE(startConsole("[network]\nsettleMs=1000\n"));
+        }
         ScenarioConfig config = classroom(6);
         config.splitBytes = c.split;
         config.merge = c.merge;
@@ -213,6 +262,55 @@ TEST_F(ConsoleSessionTest, SplitMergedAndMisbehavingPcsAllHandIn) {
         }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Temp_TestScore_Collection")), 30);
+}
+
+// The console killed with SIGKILL while twenty PCs hand in: every score it acknowledged is in
+// the database, the database is whole, and the console starts again on the same folder.
+TEST_F(ConsoleSessionTest, KilledWhileScoresArriveKeepsEveryAcknowledgedScore) {
+    ScenarioConfig config = classroom(20);
+    config.staggerMs = 40; // the hand-ins spread out, so that the kill falls among them
+    config.firstAddress = QHostAddress(QStringLiteral("127.0.3.1"));
+    ScenarioRunner runner(config);
+    QSignalSpy finished(&runner, &ScenarioRunner::finished);
+    QString error;
+    ASSERT_TRUE(runner.start(&error)) << error.toStdString();
+    const auto acknowledged = [&runner] {
+        std::map<QString, int> scores;
+        for (const SimulatedPc* pc : runner.pcs())
+            if (pc->result().handedIn)
+                scores[pc->profile().id] = pc->score().score;
+        return scores;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return acknowledged().size() >= 5; }, 90000));
+    killConsole();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(90000));
+    const std::map<QString, int> acked = acknowledged();
+
+    ASSERT_EQ(Database::open(m_data.path()), Database::OpenResult::Ok);
+    {
+        QSqlQuery check(QStringLiteral("PRAGMA integrity_check"));
+        ASSERT_TRUE(check.next());
+        EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+    }
+    std::map<QString, int> stored;
+    {
+        QSqlQuery query(QStringLiteral("SELECT ID, Score FROM Temp_TestScore_Collection"));
+        while (query.next())
+            stored[query.value(0).toString()] = query.value(1).toInt();
+    }
+    Database::close();
+    for (const auto& [id, score] : acked) {
+        ASSERT_TRUE(stored.count(id)) << "acknowledged, not stored: " << id.toStdString();
+        EXPECT_EQ(stored.at(id), score) << id.toStdString();
+    }
+    std::cout << "killed with " << acked.size() << " of 20 scores acknowledged, " << stored.size()
+              << " stored, integrity ok" << std::endl;
+
+    ASSERT_NO_FATAL_FAILURE(startConsole());
+    ScenarioConfig after = classroom(1);
+    after.firstAddress = QHostAddress(QStringLiteral("127.0.3.100"));
+    after.paper = 2;
+    EXPECT_EQ(run(after), 0) << m_report.toText().toStdString();
 }
 
 // Two PCs hand in their scores, then each returns a 5000-byte test file to the file socket: the
@@ -241,6 +339,96 @@ TEST_F(ConsoleSessionTest, ReturnedFilesLandByteExactUnderTheTestFolder) {
         EXPECT_EQ(file.readAll(), ReturnContent::bytes(config.seed, sent.pc, 1, 5000));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Survora WHERE FileSended = 1")), 2);
+}
+
+// The scores of one database file, read on a connection of the test's own.
+std::map<QString, int> scoresIn(const QString& path, QString* integrity) {
+    std::map<QString, int> scores;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "copy");
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        EXPECT_TRUE(db.open());
+        QSqlQuery check(QStringLiteral("PRAGMA integrity_check"), db);
+        *integrity = check.next() ? check.value(0).toString() : QString();
+        QSqlQuery query(QStringLiteral("SELECT ID, Score FROM Temp_TestScore_Collection"), db);
+        while (query.next())
+            scores[query.value(0).toString()] = query.value(1).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    return scores;
+}
+
+// Ten PCs start one after another and hand in while the backup is taken: the copy passes the
+// integrity check and holds every score the console had acknowledged before it began.
+TEST_F(ConsoleSessionTest, ABackupWhileScoresArriveHoldsEveryAcknowledgedScore) {
+    ScenarioConfig config = classroom(10);
+    config.staggerMs = 300;
+    ScenarioRunner runner(config);
+    QSignalSpy finished(&runner, &ScenarioRunner::finished);
+    QString error;
+    ASSERT_TRUE(runner.start(&error)) << error.toStdString();
+    const auto acknowledged = [&runner] {
+        std::map<QString, int> scores;
+        for (const SimulatedPc* pc : runner.pcs())
+            if (pc->result().handedIn)
+                scores[pc->profile().id] = pc->score().score;
+        return scores;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return acknowledged().size() >= 3; }, 60000));
+
+    const std::map<QString, int> before = acknowledged();
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("during-the-test.rer"));
+    const CommandRun backup = runCommand({QStringLiteral("backup"), file});
+    ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
+    EXPECT_TRUE(backup.out.contains(QStringLiteral("完整性檢查：通過")))
+        << backup.out.toStdString();
+
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(90000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 0) << runner.report().toText().toStdString();
+    EXPECT_EQ(runner.report().handedIn, 10);
+
+    QString integrity;
+    const std::map<QString, int> copied = scoresIn(file, &integrity);
+    EXPECT_EQ(integrity, QStringLiteral("ok"));
+    for (const auto& [id, score] : before) {
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(copied.count(id));
+        EXPECT_EQ(copied.at(id), score);
+    }
+    EXPECT_LE(copied.size(), 10u);
+    EXPECT_EQ(storedTestScores().size(), 10u);
+}
+
+// Restoring is refused while the console works on the folder; once it has ended, the backup
+// takes the place of the database and the console starts on it.
+TEST_F(ConsoleSessionTest, RestoreWaitsForTheConsoleToEnd) {
+    ASSERT_EQ(run(classroom(3)), 0) << m_report.toText().toStdString();
+    const std::map<QString, int> backedUp = m_sentScores;
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("three.rer"));
+    ASSERT_EQ(runCommand({QStringLiteral("backup"), file}).code, 0);
+
+    ScenarioConfig later = classroom(2);
+    later.paper = 2;
+    later.firstAddress = QHostAddress(QStringLiteral("127.0.3.1"));
+    ASSERT_EQ(run(later), 0) << m_report.toText().toStdString();
+
+    const CommandRun refused = runCommand({QStringLiteral("restore"), file});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("主控台正在使用資料夾")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(QDir(m_data.path()).entryList({QStringLiteral("*before-restore*")}).isEmpty());
+
+    stopConsole();
+    const CommandRun restored = runCommand({QStringLiteral("restore"), file});
+    ASSERT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(QDir(m_data.path()).entryList({QStringLiteral("*before-restore*.rer")}).size(), 1);
+    EXPECT_EQ(storedTestScores(), backedUp);
+
+    startConsole();
+    EXPECT_EQ(m_console.state(), QProcess::Running);
 }
 
 } // namespace

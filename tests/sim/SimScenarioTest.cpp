@@ -18,10 +18,11 @@ namespace {
 // A classroom played against the reference responder, all on this thread.
 class SimScenarioTest : public ::testing::Test {
 protected:
-    void startResponder(bool testMode, bool record = false) {
+    void startResponder(bool testMode, bool record = false, int settleMs = 25) {
         ReferenceResponder::Options options;
         options.testMode = testMode;
         options.recordMessages = record;
+        options.settleMs = settleMs;
         m_responder = std::make_unique<ReferenceResponder>(options);
         QString error;
         ASSERT_TRUE(m_responder->listen(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
@@ -120,7 +121,9 @@ TEST_F(SimScenarioTest, EveryWriteStyleDeliversTheSameMessages) {
                             {"merged single bytes", true, true, 1}};
     for (const Style& style : styles) {
         SCOPED_TRACE(style.name);
-        startResponder(true, true);
+        // A message's last field has nothing to end it but the quiet time: bytes written one by
+        // one must not look quiet when the busy machine holds the writer back for a moment.
+        startResponder(true, true, style.split ? 1000 : 25);
         ScenarioConfig config = classroom(3);
         config.merge = style.merge;
         config.splitBytes = style.split;

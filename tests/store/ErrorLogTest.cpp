@@ -1,4 +1,5 @@
 #include "store/ErrorLog.h"
+#include "store/LogRateLimiter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,4 +39,68 @@ TEST(ErrorLogTest, AnUnwritableLogIsIgnored) {
     const ErrorLog log(QStringLiteral("/proc/no-such-folder"));
     log.write(QStringLiteral("m"), QStringLiteral("r"), QStringLiteral("0"), QStringLiteral("無"));
     EXPECT_FALSE(QFileInfo::exists(log.path()));
+}
+
+namespace {
+QStringList logLines(const ErrorLog& log) {
+    QFile file(log.path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+}
+} // namespace
+
+// A student's text can never add a line, let alone a record of its own; an overlong one is cut.
+TEST(ErrorLogTest, PeerTextStaysOnItsOwnLine) {
+    QTemporaryDir dir;
+    const ErrorLog log(dir.path());
+    const QString forged = QStringLiteral("x\r\n\r\n") + QString(82, QLatin1Char('*')) +
+                           QStringLiteral("\r\n錯誤模組：偽造\n\x1b[2J\t\\ \u2028end");
+    log.write(QStringLiteral("Wsk1_DataArrival_Err"), forged, QStringLiteral("0"),
+              QString(5000, QLatin1Char('y')));
+    const QStringList lines = logLines(log);
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[4], QStringLiteral("錯誤原因：x\\r\\n\\r\\n") + QString(82, QLatin1Char('*')) +
+                            QStringLiteral("\\r\\n錯誤模組：偽造\\n\\u001b[2J\\t\\\\ \\u2028end"));
+    EXPECT_EQ(lines[6].size(), QStringLiteral("補充說明：").size() + ErrorLog::kMaxFieldChars +
+                                   QStringLiteral("…（共 5000 字）").size());
+    EXPECT_TRUE(lines[6].endsWith(QStringLiteral("…（共 5000 字）")));
+}
+
+// Failures of one address: a handful a minute, then one record saying how many were left out;
+// other addresses are not held back.
+TEST(ErrorLogTest, PeerRecordsAreLimitedPerAddressAndCounted) {
+    QTemporaryDir dir;
+    qint64 now = 0;
+    const auto limiter = std::make_shared<LogRateLimiter>(3, [&now] { return now; });
+    const ErrorLog log(dir.path(), LogRotation::kDefaultLimit, limiter);
+    const auto fail = [&log](const char* address) {
+        log.writeFromPeer(QString::fromLatin1(address), QStringLiteral("Wsk1_DataArrival_Err"),
+                          QStringLiteral("bad"), QStringLiteral("1"), QStringLiteral("無"));
+    };
+    const auto records = [&log] {
+        return static_cast<int>(logLines(log).count(QString(82, QLatin1Char('*'))));
+    };
+    for (int i = 0; i < 50; ++i)
+        fail("10.0.0.5");
+    fail("10.0.0.6");
+    EXPECT_EQ(records(), 4);
+    now += 59 * 1000;
+    log.flushSuppressed();
+    fail("10.0.0.5");
+    EXPECT_EQ(records(), 4) << "the minute is not over yet";
+    now += 2 * 1000;
+    log.flushSuppressed();
+    EXPECT_EQ(records(), 5);
+    EXPECT_TRUE(logLines(log).contains(
+        QStringLiteral("錯誤原因：來自 10.0.0.5 的錯誤紀錄一分鐘內超過 3 筆，另有 48 筆未寫入")));
+    // A new minute: written again.
+    fail("10.0.0.5");
+    EXPECT_EQ(records(), 6);
+    fail("10.0.0.5");
+    fail("10.0.0.5");
+    fail("10.0.0.5");
+    log.flushSuppressed(true);
+    EXPECT_EQ(records(), 9);
+    EXPECT_TRUE(logLines(log).last(4).first().contains(QStringLiteral("另有 1 筆未寫入")));
 }

@@ -25,14 +25,18 @@ TEST(SettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(settings->encoding, QByteArray("CP950"));
     EXPECT_EQ(settings->databasePassword, QStringLiteral("R4T8W1"));
     EXPECT_EQ(settings->driveDir(), dir.path());
+    EXPECT_EQ(settings->logMaxBytes, 10 * 1024 * 1024);
+    EXPECT_EQ(settings->backupKeep, 30);
     EXPECT_EQ(settings->boardColumns, 8);
 }
 
 TEST(SettingsTest, ReadsEveryKey) {
     QTemporaryDir dir;
     writeIni(dir, "[ports]\ncontrol=0\nfiles=7000\nstudent=5800\noa=3900\n"
-                  "[network]\nencoding=utf-8\n[paths]\ndrive=/srv/drive\n"
-                  "[database]\npassword=s3cret\n[board]\ncolumns=12\n");
+                  "[network]\nencoding=utf-8\ngraceMs=500\nmaxPerAddress=3\n"
+                  "maxConnections=1200\nfieldCap=2048\n[paths]\ndrive=/srv/drive\n"
+                  "[database]\npassword=s3cret\n[logs]\nmaxBytes=65536\n"
+                  "peerRecordsPerMinute=9\n[backup]\nkeep=0\n[board]\ncolumns=12\n");
     QString error;
     const auto settings = Settings::load(dir.path(), &error);
     ASSERT_TRUE(settings.has_value()) << error.toStdString();
@@ -41,8 +45,15 @@ TEST(SettingsTest, ReadsEveryKey) {
     EXPECT_EQ(settings->studentPort, 5800);
     EXPECT_EQ(settings->oaPort, 3900);
     EXPECT_EQ(settings->encoding, QByteArray("UTF-8"));
+    EXPECT_EQ(settings->graceMs, 500);
+    EXPECT_EQ(settings->maxPerAddress, 3);
+    EXPECT_EQ(settings->maxConnections, 1200);
+    EXPECT_EQ(settings->fieldCap, 2048);
+    EXPECT_EQ(settings->logPerMinute, 9);
     EXPECT_EQ(settings->driveDir(), QStringLiteral("/srv/drive"));
     EXPECT_EQ(settings->databasePassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(settings->logMaxBytes, 65536);
+    EXPECT_EQ(settings->backupKeep, 0);
     EXPECT_EQ(settings->boardColumns, 12);
 }
 
@@ -56,6 +67,13 @@ TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
         {"[ports]\nstudent=abc\n", "ports/student"},
         {"[ports]\noa=\n", "ports/oa"},
         {"[network]\nencoding=KLINGON-8\n", "network/encoding"},
+        {"[network]\ngraceMs=0\n", "network/graceMs"},
+        {"[network]\nmaxPerAddress=many\n", "network/maxPerAddress"},
+        {"[network]\nmaxConnections=0\n", "network/maxConnections"},
+        {"[network]\nfieldCap=8\n", "network/fieldCap"},
+        {"[logs]\npeerRecordsPerMinute=-3\n", "logs/peerRecordsPerMinute"},
+        {"[logs]\nmaxBytes=10\n", "logs/maxBytes"},
+        {"[backup]\nkeep=-1\n", "backup/keep"},
         {"[board]\ncolumns=0\n", "board/columns"},
         {"[board]\ncolumns=51\n", "board/columns"},
         {"[board]\ncolumns=wide\n", "board/columns"},

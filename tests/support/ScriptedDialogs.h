@@ -8,9 +8,16 @@
 #include <QStringList>
 
 // Records every message the logic shows and answers questions, inputs and file pickers from
-// queues the test fills beforehand. An empty queue answers No / cancel.
+// queues the test fills beforehand. A question, input or file picker the test did not script
+// fails the test (and answers No / cancel), and so does a scripted answer still unused when the
+// dialogs are cleared or destroyed.
 class ScriptedDialogs : public Dialogs {
 public:
+    ScriptedDialogs() = default;
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+    ~ScriptedDialogs() override;
+
     struct Shown {
         QString kind; // "message", "question", "input", "save", "open", "editor"
         QString text;
@@ -37,5 +44,10 @@ public:
     QStringList texts() const;
     // The last thing shown; an empty record when nothing was.
     Shown last() const;
+    // Forgets what was shown; answers still queued fail the test.
     void clear();
+
+private:
+    QString nextFileName(const QString& title);
+    void expectAllAnswersUsed(const char* when) const;
 };

@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -43,5 +44,34 @@ int TestDatabase::count(const QString& sql, const QVariantList& values) {
     int rows = 0;
     while (query.next())
         ++rows;
+    return rows;
+}
+
+QStringList TestDatabase::backups() const {
+    const QDir folder(QDir(dataDir()).filePath(QStringLiteral("backups")));
+    QStringList paths;
+    for (const QString& name :
+         folder.entryList({QStringLiteral("Zovidizi-*.rer")}, QDir::Files, QDir::Name))
+        paths << folder.filePath(name);
+    return paths;
+}
+
+int TestDatabase::countIn(const QString& path, const QString& sql) {
+    const QString name = QStringLiteral("test-count-in");
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql)) {
+                rows = 0;
+                while (query.next())
+                    ++rows;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
     return rows;
 }

@@ -19,6 +19,11 @@ protected:
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     // Number of rows a query returns.
     int count(const QString& sql, const QVariantList& values = {});
+    // The console's backups in the data folder's backup folder, oldest first.
+    QStringList backups() const;
+    // Number of rows a query returns in the database file `path` (a backup), read on a
+    // connection of its own; -1 when it cannot be read.
+    static int countIn(const QString& path, const QString& sql);
 
 private:
     QTemporaryDir m_dir;

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 const QString kMain = QStringLiteral("主程式");
 const QString kTitle = QStringLiteral("派送作業");
@@ -119,16 +121,17 @@ TEST_F(DispatchCommandTest, StopsBeforeSendingWithItsReason) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
-        bool confirm;
+        // The answer to the overwrite question; none when it is not asked.
+        std::optional<bool> confirm;
         QString text;
         QString title;
         bool chooserAsked;
     };
     const QString ip = QStringLiteral("127.0.0.2");
     const Case cases[] = {
-        {"no student PCs", [] {}, true, QStringLiteral("系統沒有偵測到任何學生電腦資料"),
+        {"no student PCs", [] {}, std::nullopt, QStringLiteral("系統沒有偵測到任何學生電腦資料"),
          QStringLiteral("系統訊息"), false},
-        {"none selected", [&] { addPc(ip, false); }, true,
+        {"none selected", [&] { addPc(ip, false); }, std::nullopt,
          QStringLiteral("您尚未選取任何學生電腦資料"), QStringLiteral("系統訊息"), false},
         {"teacher says no", [&] { addPc(ip, true); }, false, QString(), QString(), false},
         {"not at the main screen",
@@ -156,7 +159,8 @@ TEST_F(DispatchCommandTest, StopsBeforeSendingWithItsReason) {
         chooser.asked.clear();
         chooser.answer.reset();
         c.arrange();
-        dialogs.answers.enqueue(c.confirm);
+        if (c.confirm)
+            dialogs.answers.enqueue(*c.confirm);
 
         EXPECT_FALSE(command->run(testPapers));
         if (c.text.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "monitor/transfer/ReturnFramer.h"
 #include "monitor/transfer/ReturnNames.h"
+#include "monitor/transfer/TransferProtocol.h"
 #include "shell/TypingSubjects.h"
 
 #include <QList>
@@ -31,6 +32,11 @@ TEST(ReturnFramerTest, CutsMessagesAtTheNextWord) {
          ""},
         {"prefix waits", "SendFile", {}, "SendFile"},
         {"prefix then longer", "SendFileSendFileName", {"SendFile", "SendFileName"}, ""},
+        // A whole word starts here even though a longer word could still be arriving.
+        {"word that starts a longer one ends the arrival",
+         "Can_I_Sending_Now?SendFile",
+         {"Can_I_Sending_Now?"},
+         "SendFile"},
         {"bracketed record then word",
          "[EnterMode] a,b,c[EndProcess]",
          {"[EnterMode] a,b,c"},
@@ -74,7 +80,7 @@ TEST(ReturnFramerTest, BlocksAreBinaryAndWholeAt1023Bytes) {
     framer.append(block.mid(500) + "Command-Take");
     auto item = framer.takeReady();
     ASSERT_TRUE(item);
-    EXPECT_TRUE(item->isBlock);
+    EXPECT_TRUE(item->isBlock());
     EXPECT_EQ(item->bytes, block);
     EXPECT_EQ(framer.mode(), ReturnFramer::Mode::Text);
     item = framer.takeReady();
@@ -87,7 +93,7 @@ TEST(ReturnFramerTest, BlocksAreBinaryAndWholeAt1023Bytes) {
     EXPECT_FALSE(framer.takeReady());
     item = framer.takeSettled();
     ASSERT_TRUE(item);
-    EXPECT_TRUE(item->isBlock);
+    EXPECT_TRUE(item->isBlock());
     EXPECT_EQ(item->bytes, QByteArray("SendFile"));
 }
 
@@ -99,7 +105,7 @@ TEST(ReturnFramerTest, FileNameIsNotCutAtWords) {
     EXPECT_FALSE(framer.takeReady());
     const auto item = framer.takeSettled();
     ASSERT_TRUE(item);
-    EXPECT_FALSE(item->isBlock);
+    EXPECT_FALSE(item->isBlock());
     EXPECT_EQ(item->bytes, QByteArray("report_TheEnd_SendFile.txt"));
 }
 
@@ -137,4 +143,98 @@ TEST(ReturnNamesTest, SubjectFolders) {
     EXPECT_EQ(TypingSubjects::returnFolderOf(" jpn"), "JTest");
     EXPECT_EQ(TypingSubjects::returnFolderOf(""), "CTest");
     EXPECT_EQ(TypingSubjects::returnFolderOf("XYZ"), "CTest");
+}
+
+namespace {
+struct Taken {
+    ReturnFramer::Item::Kind kind;
+    QByteArray bytes;
+    bool operator==(const Taken&) const = default;
+};
+
+// Everything ready, then what the quiet time completes, in order.
+QList<Taken> takeAll(ReturnFramer& framer) {
+    QList<Taken> taken;
+    for (;;) {
+        if (auto item = framer.takeReady()) {
+            taken.append({item->kind, item->bytes});
+        } else if (auto settled = framer.takeSettled()) {
+            taken.append({settled->kind, settled->bytes});
+        } else {
+            return taken;
+        }
+    }
+}
+} // namespace
+
+// A block cut short by a pause is provisional: what follows it, up to the block size and before
+// the next "Command-Take" or "TheEnd", is its rest.
+TEST(ReturnFramerTest, BytesAfterAShortBlockAreItsRest) {
+    using Kind = ReturnFramer::Item::Kind;
+    const QByteArray rest(523, 'r');
+    struct Case {
+        const char* name;
+        QByteArray after; // what arrives after a 500-byte block was cut
+        QList<Taken> taken;
+    };
+    const Case cases[] = {
+        {"the rest fills the block, the next word follows",
+         rest + "Command-Take",
+         {{Kind::BlockRest, rest}, {Kind::Message, "Command-Take"}}},
+        {"the rest of the last block, then the end",
+         QByteArray(100, 'r') + "TheEnd",
+         {{Kind::BlockRest, QByteArray(100, 'r')}, {Kind::Message, "TheEnd"}}},
+        {"no rest: the block was the last", "TheEnd", {{Kind::Message, "TheEnd"}}},
+        {"a word right after a short block is a word",
+         "Command-Take",
+         {{Kind::Message, "Command-Take"}}},
+        {"a rest holding words stays one piece (the exchange refuses it)",
+         QByteArray("TheEndCommand-Take") + QByteArray(505, 'r'),
+         {{Kind::BlockRest, QByteArray("TheEndCommand-Take") + QByteArray(505, 'r')}}},
+        {"more than the block holds: the excess is text",
+         rest + "junk",
+         {{Kind::BlockRest, rest}, {Kind::Message, "junk"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReturnFramer framer;
+        framer.setMode(ReturnFramer::Mode::Block);
+        framer.append(QByteArray(500, 'b'));
+        EXPECT_FALSE(framer.takeReady());
+        const auto block = framer.takeSettled();
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->kind, Kind::Block);
+        framer.expectBlockRest(transfer::kBlockSize - block->bytes.size());
+        framer.append(c.after);
+        EXPECT_EQ(takeAll(framer), c.taken);
+        EXPECT_FALSE(framer.inBlockRest());
+    }
+}
+
+// A rest that itself arrives in pieces keeps the room it has left.
+TEST(ReturnFramerTest, RestInPiecesKeepsItsRoom) {
+    using Kind = ReturnFramer::Item::Kind;
+    ReturnFramer framer;
+    framer.expectBlockRest(300);
+    framer.append(QByteArray(100, 'a'));
+    EXPECT_EQ(takeAll(framer), (QList<Taken>{{Kind::BlockRest, QByteArray(100, 'a')}}));
+    EXPECT_TRUE(framer.inBlockRest());
+    framer.append(QByteArray(250, 'b'));
+    EXPECT_EQ(takeAll(framer), (QList<Taken>{{Kind::BlockRest, QByteArray(200, 'b')},
+                                             {Kind::Message, QByteArray(50, 'b')}}));
+}
+
+// Back-to-back words cost time in proportion to their bytes: two megabytes of "TheEnd" are cut
+// at once (a framer that lower-cases and searches the whole buffer for every word takes hours).
+TEST(ReturnFramerTest, FloodOfWordsIsCutInOnePass) {
+    ReturnFramer framer;
+    const int count = 2 * 1024 * 1024 / 6;
+    framer.append(QByteArray("TheEnd").repeated(count));
+    int words = 0;
+    while (const auto item = framer.takeReady()) {
+        ASSERT_EQ(item->bytes, QByteArray("TheEnd"));
+        ++words;
+    }
+    EXPECT_EQ(words, count);
+    EXPECT_EQ(framer.buffered(), 0);
 }

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 class FakeHost : public ReturnHost {
 public:
@@ -69,7 +71,8 @@ protected:
         context.settings = Settings::defaults(dataDir());
         context.collection.subject = QStringLiteral("CHN");
         service = std::make_unique<ReturnService>(
-            context, host, std::make_shared<TextCodec>(context.settings.encoding));
+            context, host, std::make_shared<TextCodec>(context.settings.encoding),
+            ErrorLog(dataDir()));
         // A bare file socket: every accepted connection goes straight to the service.
         QObject::connect(&listener, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = listener.nextPendingConnection())
@@ -333,8 +336,9 @@ TEST_F(ReturnSessionTest, ScoreUpdatesAnExistingPcRow) {
     EXPECT_EQ(scalar("SELECT TestNum FROM Survora").toString(), QStringLiteral("0107"));
 }
 
-// A short record, or one whose score is not a number, is not half-filed: logged, no reply,
-// connection closed. The file socket checks a score as the control channel does.
+// A short record, one whose score is not a number of a sensible size, or one with a field past the
+// cap is not half-filed: logged, no reply, connection closed. The file socket checks a score as
+// the control channel does.
 TEST_F(ReturnSessionTest, ShortOrNonNumericScoreRecordIsRefused) {
     const QByteArray records[] = {
         transfer::kScoreSendFromClient + " OA_Keyin|TestScore|S001",
@@ -342,6 +346,10 @@ TEST_F(ReturnSessionTest, ShortOrNonNumericScoreRecordIsRefused) {
             TextCodec::cp950().encode(testRecord("S001", "0105", "八十").join('|')),
         transfer::kScoreSendFromClient + ' ' +
             TextCodec::cp950().encode(testRecord("S001", "0105", "inf").join('|')),
+        transfer::kScoreSendFromClient + ' ' +
+            TextCodec::cp950().encode(testRecord("S001", "0105", "1e300").join('|')),
+        transfer::kScoreSendFromClient + ' ' +
+            TextCodec::cp950().encode(testRecord(QString(1025, 'S'), "0105", "80").join('|')),
     };
     for (const QByteArray& record : records) {
         SCOPED_TRACE(record.toStdString());
@@ -393,4 +401,104 @@ TEST_F(ReturnSessionTest, FloodPastTheBufferCapClosesTheConnection) {
     EXPECT_TRUE(errorLog().contains(QStringLiteral("緩衝上限")));
     auto next = student();
     EXPECT_TRUE(next->exchange(transfer::kSendFile, transfer::kAcceptFile));
+}
+
+// A block, a file name or a score that reaches the console in two pieces with a pause between
+// them is stored byte for byte and answered once (every reply is checked to be exactly the next
+// one). The pause is deliberate; a generous grace keeps a busy machine from turning it into a
+// failure.
+TEST_F(ReturnSessionTest, PiecesSplitByAPauseArriveWholeAndAreAnsweredOnce) {
+    context.settings.graceMs = 30000;
+    const auto inPieces = [](FakeReturner& pc, const QByteArray& bytes, qsizetype at) {
+        pc.send(bytes.left(at));
+        QTest::qWait(150);
+        pc.send(bytes.mid(at));
+    };
+    struct Case {
+        const char* name;
+        qsizetype size;
+        int splitBlock; // -1: the name is split instead
+        qsizetype splitAt;
+    };
+    const Case cases[] = {
+        {"a full block", 2500, 0, 500},
+        {"the last block", 1500, 1, 200},
+        {"the only block", 700, 0, 350},
+        {"the file name", 1500, -1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pc = student();
+        const QByteArray name = QByteArray("split-") + QByteArray::number(c.size) + ".bin";
+        const QByteArray bytes = content(c.size);
+        ASSERT_TRUE(pc->exchange(transfer::kSendFile, transfer::kAcceptFile));
+        ASSERT_TRUE(pc->exchange(transfer::kSendFileName, transfer::kAcceptFileName));
+        if (c.splitBlock < 0)
+            inPieces(*pc, name, c.splitAt);
+        else
+            pc->send(name);
+        ASSERT_TRUE(pc->expect(transfer::kGetFileName));
+        ASSERT_TRUE(pc->exchange(transfer::kOpenFileToWrite + ",0105", transfer::kReadyToAccept));
+        for (qsizetype at = 0, block = 0; at < bytes.size(); at += transfer::kBlockSize, ++block) {
+            ASSERT_TRUE(pc->exchange(transfer::kCommandTake, transfer::kGetCommandTake));
+            const QByteArray piece = bytes.mid(at, transfer::kBlockSize);
+            if (block == c.splitBlock)
+                inPieces(*pc, piece, c.splitAt);
+            else
+                pc->send(piece);
+            ASSERT_TRUE(pc->expect(transfer::kGetBinaryData));
+        }
+        ASSERT_TRUE(pc->exchange(transfer::kTheEnd, transfer::kTheEnd));
+        EXPECT_EQ(read(QDir(subject()).filePath("0105/" + QString::fromLatin1(name))), bytes);
+    }
+    auto pc = student();
+    const QByteArray score = transfer::kScoreSendFromClient + ' ' +
+                             TextCodec::cp950().encode(testRecord("S001", "0105", "87").join('|'));
+    inPieces(*pc, score, score.size() / 2);
+    ASSERT_TRUE(pc->expect(transfer::kScoreDataReceive));
+    ASSERT_TRUE(pc->exchange(transfer::kSendFile, transfer::kAcceptFile));
+    EXPECT_EQ(count("SELECT * FROM Temp_TestScore_Collection WHERE Score = 87"), 1);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+// Bytes that cannot be placed in the file refuse the transfer: nothing under the file's name, a
+// log record, the connection closed, and never "TheEnd" for a file that differs from what was
+// sent.
+TEST_F(ReturnSessionTest, BytesThatCannotBePlacedRefuseTheTransfer) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeReturner&)> send;
+    };
+    const Case cases[] = {
+        {"a short block followed by another block",
+         [](FakeReturner& pc) {
+             ASSERT_TRUE(pc.exchange(transfer::kCommandTake, transfer::kGetCommandTake));
+             ASSERT_TRUE(pc.exchange(content(600), transfer::kGetBinaryData));
+             pc.send(transfer::kCommandTake);
+         }},
+        {"a block's rest that holds a word",
+         [](FakeReturner& pc) {
+             ASSERT_TRUE(pc.exchange(transfer::kCommandTake, transfer::kGetCommandTake));
+             ASSERT_TRUE(pc.exchange(content(600), transfer::kGetBinaryData));
+             pc.send(transfer::kCommandTake + transfer::kTheEnd);
+         }},
+        {"unknown bytes while the file is open",
+         [](FakeReturner& pc) {
+             ASSERT_TRUE(pc.exchange(transfer::kCommandTake, transfer::kGetCommandTake));
+             ASSERT_TRUE(pc.exchange(content(1023), transfer::kGetBinaryData));
+             pc.send("not a word of this exchange");
+         }},
+    };
+    int refusals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pc = student();
+        ASSERT_TRUE(pc->startFile("refused.bin", "0105", 0));
+        c.send(*pc);
+        pc->send(transfer::kTheEnd);
+        EXPECT_TRUE(pc->waitClosed());
+        EXPECT_TRUE(pc->pending().isEmpty()) << pc->pending().toStdString();
+        EXPECT_EQ(errorLog().count(QStringLiteral("錯誤模組：Wsk2_DataArrival_Err")), ++refusals);
+    }
+    EXPECT_EQ(filesWritten(), QStringList{});
 }

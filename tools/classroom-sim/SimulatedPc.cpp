@@ -6,7 +6,6 @@
 
 namespace {
 // How long a PC that sent garbage watches for the console closing it before it reconnects.
-constexpr int kGarbageWatchMs = 500;
 // Pause between cutting a message short and reconnecting.
 constexpr int kReconnectPauseMs = 100;
 constexpr int kQuotedReplyBytes = 200;
@@ -143,8 +142,9 @@ void SimulatedPc::misbehave() {
     m_link->send(encodeAll({ClientMessages::systemSet(m_profile, false)}));
     switch (m_config.misbehaviour) {
     case ScenarioConfig::Misbehaviour::Garbage:
+        // The console closes at once; the watch only ends a run whose console never does.
         m_link->writeRaw(garbage());
-        m_replyTimer.start(kGarbageWatchMs);
+        m_replyTimer.start(m_config.timeoutMs);
         break;
     case ScenarioConfig::Misbehaviour::Oversize: {
         // A message that never ends: the console has to give up on it and close.

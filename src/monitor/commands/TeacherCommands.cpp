@@ -282,7 +282,7 @@ bool TeacherCommands::runMenuCommand(const QString& caption) {
 }
 
 void TeacherCommands::logFailure(const QString& reason) const {
-    ErrorLog(m_context.settings.dataDir)
+    ErrorLog(m_context.settings)
         .write(QStringLiteral("TeacherCommands"), reason, QStringLiteral("0"),
                QStringLiteral("無"));
 }

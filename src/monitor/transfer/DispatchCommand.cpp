@@ -41,7 +41,7 @@ bool DispatchCommand::run(const DispatchKind& kind) {
     try {
         selection = StudentPcTable().selection();
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("DispatchCommand"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("DispatchCommand"), error);
         return false;
     }
     if (selection.rows == 0) {
@@ -102,7 +102,7 @@ QStringList DispatchCommand::targetAddresses() const {
                 addresses << ip;
         }
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("DispatchCommand"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("DispatchCommand"), error);
     }
     return addresses;
 }
@@ -111,7 +111,7 @@ void DispatchCommand::onPcFinished(int index) {
     const DispatchRun::Pc& pc = m_run->pc(index);
     if (pc.status != DispatchRun::Status::Failed)
         return;
-    ErrorLog(m_context.settings.dataDir)
+    ErrorLog(m_context.settings)
         .write(QStringLiteral("Wsk2_err"), pc.reason,
                QString::number(pc.socketError < 0 ? 0 : pc.socketError),
                QStringLiteral("學生電腦 IP=") + pc.address);
@@ -134,7 +134,7 @@ void DispatchCommand::onRunFinished() {
         StudentPcTable().setAllSelected(false);
         emit survoraChanged();
     } catch (const SqlError& error) {
-        ErrorLog(m_context.settings.dataDir).write(QStringLiteral("DispatchCommand"), error);
+        ErrorLog(m_context.settings).write(QStringLiteral("DispatchCommand"), error);
     }
     const QStringList failed = run->addressesWith(DispatchRun::Status::Failed);
     if (failed.isEmpty()) {

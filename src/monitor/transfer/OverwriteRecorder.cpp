@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 
-OverwriteRecorder::OverwriteRecorder(const QString& driveDir)
-    : m_path(QDir(driveDir).filePath(QString::fromUtf8(kFileName))) {}
+OverwriteRecorder::OverwriteRecorder(const QString& driveDir, qint64 maxBytes)
+    : m_path(QDir(driveDir).filePath(QString::fromUtf8(kFileName))), m_maxBytes(maxBytes) {}
 
 bool OverwriteRecorder::fileLanded(const QString& folder, const QString& seat,
                                    const QString& fileName, const QString& ip) {
@@ -20,9 +20,6 @@ bool OverwriteRecorder::fileLanded(const QString& folder, const QString& seat,
 
 void OverwriteRecorder::append(const QString& folder, const QString& seat, const QString& fileName,
                                const QString& ip, const QString& earlierIp) const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::Append))
-        return;
     const QString eol = QStringLiteral("\r\n");
     QString record;
     record += QStringLiteral("發生日期：") +
@@ -37,5 +34,9 @@ void OverwriteRecorder::append(const QString& folder, const QString& seat, const
               QStringLiteral(" 傳送檔案的目錄，可能") + QStringLiteral(" 覆蓋") + eol;
     record += eol;
     record += QString(112, QLatin1Char('=')) + eol;
-    file.write(record.toUtf8());
+    const QByteArray bytes = record.toUtf8();
+    LogRotation::makeRoom(m_path, bytes.size(), m_maxBytes);
+    QFile file(m_path);
+    if (file.open(QIODevice::Append))
+        file.write(bytes);
 }

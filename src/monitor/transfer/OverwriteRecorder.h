@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/LogRotation.h"
+
 #include <QHash>
 #include <QString>
 
@@ -9,8 +11,9 @@ class OverwriteRecorder {
 public:
     static constexpr const char* kFileName = "測驗檔案收錄異常.txt";
 
-    // The anomaly file goes into `driveDir`.
-    explicit OverwriteRecorder(const QString& driveDir);
+    // The anomaly file goes into `driveDir` and is rotated at `maxBytes`.
+    explicit OverwriteRecorder(const QString& driveDir,
+                               qint64 maxBytes = LogRotation::kDefaultLimit);
 
     QString path() const { return m_path; }
 
@@ -24,5 +27,6 @@ private:
                 const QString& ip, const QString& earlierIp) const;
 
     QString m_path;
+    qint64 m_maxBytes;
     QHash<QString, QString> m_lastSender;
 };

@@ -3,14 +3,72 @@
 #include "TransferProtocol.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+// Handed-on bytes are dropped once they are this many and at least half the buffer.
+constexpr qsizetype kDropAt = 64 * 1024;
+
+QByteArray lowered(const QByteArray& bytes) {
+    QByteArray lower = bytes;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// The words a student PC sends, in lower case.
+const QList<QByteArray>& words() {
+    static const QList<QByteArray> list = [] {
+        QList<QByteArray> all;
+        for (const QByteArray& keyword : transfer::returnKeywords())
+            all << lowered(keyword);
+        return all;
+    }();
+    return list;
+}
+
+// The words that end a block's rest.
+const QList<QByteArray>& blockEnds() {
+    static const QList<QByteArray> list = {lowered(transfer::kCommandTake),
+                                           lowered(transfer::kTheEnd)};
+    return list;
+}
+} // namespace
+
+void ReturnFramer::append(const QByteArray& bytes) {
+    m_buffer += bytes;
+    m_lower += lowered(bytes);
+}
+
+void ReturnFramer::setMode(Mode mode) {
+    m_mode = mode;
+    m_restRoom = 0;
+}
+
+void ReturnFramer::clear() {
+    m_buffer.clear();
+    m_lower.clear();
+    m_start = 0;
+    m_scanFrom = 0;
+    m_restRoom = 0;
+}
 
 std::optional<ReturnFramer::Item> ReturnFramer::takeReady() {
-    if (m_buffer.isEmpty())
+    if (buffered() == 0)
         return std::nullopt;
+    if (m_restRoom > 0) {
+        if (buffered() < m_restRoom)
+            return std::nullopt;
+        const qsizetype room = m_restRoom;
+        m_restRoom = 0;
+        return take(Item::Kind::BlockRest, room);
+    }
     switch (m_mode) {
     case Mode::Block:
-        if (m_buffer.size() >= transfer::kBlockSize)
-            return take(transfer::kBlockSize, true);
+        if (buffered() >= transfer::kBlockSize)
+            return take(Item::Kind::Block, transfer::kBlockSize);
         return std::nullopt;
     case Mode::Name:
         return std::nullopt;
@@ -18,51 +76,117 @@ std::optional<ReturnFramer::Item> ReturnFramer::takeReady() {
         break;
     }
     const qsizetype next = nextMessageStart();
-    if (next > 0)
-        return take(next, false);
+    if (next > m_start)
+        return take(Item::Kind::Message, next - m_start);
     if (isWholeUnambiguousWord())
-        return take(m_buffer.size(), false);
+        return take(Item::Kind::Message, buffered());
     return std::nullopt;
 }
 
 std::optional<ReturnFramer::Item> ReturnFramer::takeSettled() {
-    if (m_buffer.isEmpty())
+    if (buffered() == 0)
         return std::nullopt;
-    return take(m_buffer.size(), m_mode == Mode::Block);
+    if (m_restRoom > 0) {
+        const qsizetype word = wordAtEnd();
+        const qsizetype rest = buffered() - word;
+        if (word > 0 && rest <= m_restRoom) {
+            // The rest of the block, then the word that follows it.
+            m_restRoom = 0;
+            if (rest > 0)
+                return take(Item::Kind::BlockRest, rest);
+            return take(Item::Kind::Message, buffered());
+        }
+        const qsizetype length = std::min<qsizetype>(buffered(), m_restRoom);
+        m_restRoom -= length;
+        return take(Item::Kind::BlockRest, length);
+    }
+    return take(m_mode == Mode::Block ? Item::Kind::Block : Item::Kind::Message, buffered());
 }
 
-qsizetype ReturnFramer::nextMessageStart() const {
-    const QByteArray lower = m_buffer.toLower();
-    // A message of the form "[Word] ..." carries its own word at position 1.
-    const qsizetype from = lower.startsWith('[') ? 2 : 1;
-    qsizetype best = -1;
-    for (const QByteArray& keyword : transfer::returnKeywords()) {
-        const qsizetype at = lower.indexOf(keyword.toLower(), from);
-        if (at >= 0 && (best < 0 || at < best))
-            best = at;
+qsizetype ReturnFramer::wordAtEnd() const {
+    for (const QByteArray& word : blockEnds()) {
+        if (buffered() >= word.size() && m_lower.endsWith(word))
+            return word.size();
     }
-    if (best > 0 && m_buffer.at(best - 1) == '[')
-        --best;
-    return best;
+    return 0;
+}
+
+qsizetype ReturnFramer::nextMessageStart() {
+    const char* lower = m_lower.constData();
+    const qsizetype size = m_lower.size();
+    // A message of the form "[Word] ..." carries its own word at its second byte.
+    const qsizetype own = m_start + (lower[m_start] == '[' ? 2 : 1);
+    for (qsizetype at = std::max(m_scanFrom, own); at < size; ++at) {
+        bool arriving = false;
+        for (const QByteArray& word : words()) {
+            if (lower[at] != word[0])
+                continue;
+            const qsizetype available = std::min(word.size(), size - at);
+            if (std::memcmp(lower + at, word.constData(), static_cast<size_t>(available)) != 0)
+                continue;
+            if (available == word.size()) {
+                m_scanFrom = at + 1;
+                return at - 1 > m_start && lower[at - 1] == '[' ? at - 1 : at;
+            }
+            arriving = true;
+        }
+        if (arriving) {
+            // A word may be arriving here: look again when more bytes come.
+            m_scanFrom = at;
+            return -1;
+        }
+    }
+    m_scanFrom = size;
+    return -1;
 }
 
 bool ReturnFramer::isWholeUnambiguousWord() const {
-    const QByteArray lower = m_buffer.toLower();
-    const auto& keywords = transfer::returnKeywords();
-    const bool complete = std::any_of(keywords.begin(), keywords.end(), [&](const QByteArray& k) {
-        return k.toLower() == lower && !transfer::takesParameters(k);
-    });
-    const bool startsLonger =
-        std::any_of(keywords.begin(), keywords.end(), [&](const QByteArray& k) {
-            return k.size() > lower.size() && k.toLower().startsWith(lower);
-        });
-    return complete && !startsLonger;
+    const QByteArray rest = m_lower.mid(m_start);
+    bool whole = false;
+    for (qsizetype i = 0; i < words().size(); ++i) {
+        const QByteArray& word = words()[i];
+        if (word.size() > rest.size() && word.startsWith(rest))
+            return false;
+        whole =
+            whole || (word == rest && !transfer::takesParameters(transfer::returnKeywords()[i]));
+    }
+    return whole;
 }
 
-ReturnFramer::Item ReturnFramer::take(qsizetype length, bool isBlock) {
-    Item item{isBlock, m_buffer.left(length)};
-    m_buffer.remove(0, length);
-    if (isBlock)
+bool ReturnFramer::tailIsPartialWord() const {
+    // No word is longer than this; a longer tail is no prefix of one.
+    constexpr qsizetype kLongestWord = 32;
+    if (m_mode != Mode::Text || m_restRoom > 0 || buffered() > kLongestWord)
+        return false;
+    QByteArray rest = m_lower.mid(m_start);
+    if (rest.startsWith('['))
+        rest.remove(0, 1);
+    // A whole word ("SendFile") is complete even when a longer one starts with it.
+    bool longer = false;
+    for (const QByteArray& word : words()) {
+        if (word == rest)
+            return false;
+        longer = longer || (word.size() > rest.size() && word.startsWith(rest));
+    }
+    return longer;
+}
+
+ReturnFramer::Item ReturnFramer::take(Item::Kind kind, qsizetype length) {
+    Item item{kind, m_buffer.mid(m_start, length)};
+    m_start += length;
+    m_scanFrom = std::max(m_scanFrom, m_start);
+    if (kind == Item::Kind::Block)
         m_mode = Mode::Text;
+    if (m_start == m_buffer.size()) {
+        m_buffer.clear();
+        m_lower.clear();
+        m_start = 0;
+        m_scanFrom = 0;
+    } else if (m_start >= kDropAt && m_start * 2 >= m_buffer.size()) {
+        m_buffer.remove(0, m_start);
+        m_lower.remove(0, m_start);
+        m_scanFrom -= m_start;
+        m_start = 0;
+    }
     return item;
 }

@@ -11,9 +11,11 @@
 #include <QTcpSocket>
 
 ReturnService::ReturnService(const AppContext& context, ReturnHost& host,
-                             std::shared_ptr<const TextCodec> codec, QObject* parent)
+                             std::shared_ptr<const TextCodec> codec, ErrorLog log, QObject* parent)
     : QObject(parent), m_context(context), m_host(host), m_codec(std::move(codec)),
-      m_overwrites(context.settings.driveDir()), m_scores(context.mode, m_pcs) {}
+      m_log(std::move(log)),
+      m_overwrites(context.settings.driveDir(), context.settings.logMaxBytes),
+      m_scores(context.mode, m_pcs) {}
 
 ReturnService::~ReturnService() = default;
 

@@ -3,6 +3,7 @@
 #include "monitor/ScoreFiling.h"
 #include "monitor/StudentPcTable.h"
 #include "OverwriteRecorder.h"
+#include "store/ErrorLog.h"
 
 #include <QObject>
 #include <QString>
@@ -20,9 +21,10 @@ class TextCodec;
 class ReturnService : public QObject {
     Q_OBJECT
 public:
-    // `codec`: the wire encoding, shared with the control channel.
+    // `codec`: the wire encoding, shared with the control channel; `log`: where the sessions'
+    // failures go (rate-limited per address with the control channel's).
     ReturnService(const AppContext& context, ReturnHost& host,
-                  std::shared_ptr<const TextCodec> codec, QObject* parent = nullptr);
+                  std::shared_ptr<const TextCodec> codec, ErrorLog log, QObject* parent = nullptr);
     ~ReturnService() override;
 
     // Serves an accepted connection until it closes; the session then deletes itself.
@@ -35,6 +37,7 @@ public:
     const AppContext& context() const { return m_context; }
     ReturnHost& host() const { return m_host; }
     const TextCodec& codec() const { return *m_codec; }
+    const ErrorLog& log() const { return m_log; }
     OverwriteRecorder& overwrites() { return m_overwrites; }
     // A score on the file socket is filed as one on the control channel is.
     ScoreFiling& scores() { return m_scores; }
@@ -51,6 +54,7 @@ private:
     const AppContext& m_context;
     ReturnHost& m_host;
     std::shared_ptr<const TextCodec> m_codec;
+    ErrorLog m_log;
     OverwriteRecorder m_overwrites;
     StudentPcTable m_pcs;
     ScoreFiling m_scores;

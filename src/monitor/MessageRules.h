@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
+// How the byte stream of one protocol is cut into messages (MessageFramer, ControlConnection).
+// Messages carry no terminator: a message ends where the next known "[Keyword]" begins, and the
+// last one once the stream is quiet, unless it cannot be whole yet. A strict prefix of a
+// "[Keyword] " head is never whole; `waitsForMore` adds the protocol's own rules, such as a record
+// with fewer fields than its kind needs.
+struct MessageRules {
+    using WaitRule = std::function<bool(const QByteArray& tail)>;
+
+    MessageRules() = default;
+    explicit MessageRules(QList<QByteArray> keywordList, WaitRule waitRule = {})
+        : keywords(std::move(keywordList)), waitsForMore(std::move(waitRule)) {}
+
+    QList<QByteArray> keywords; // ASCII, without brackets, in any letter case
+    // `tail`: the buffered bytes after the last cut, from the start of a message.
+    WaitRule waitsForMore;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "monitor/ClassListCache.h"
+#include "monitor/ControlCommands.h"
+#include "monitor/ScoreFiling.h"
+#include "monitor/StudentPcTable.h"
+#include "monitor/StudentRegister.h"
+#include "monitor/transfer/ReturnHost.h"
+#include "monitor/transfer/ReturnService.h"
+#include "shell/AppContext.h"
+#include "store/TextCodec.h"
+
+#include <QString>
+
+#include <memory>
+
+// What the fuzz drivers run against: a data folder with a fresh database open as the shared
+// connection, the console's working values, and the console's own pieces that handle a student
+// PC's bytes (the control channel's commands and score filing, the returned-files service).
+class FuzzWorld : public ReturnHost {
+public:
+    // `dataDir` holds no database yet; throws std::runtime_error when it cannot be created.
+    explicit FuzzWorld(const QString& dataDir);
+    ~FuzzWorld() override;
+    FuzzWorld(const FuzzWorld&) = delete;
+    FuzzWorld& operator=(const FuzzWorld&) = delete;
+
+    bool returnFilesRequested() const override { return filesRequested; }
+    bool registerStudent(const QStringList& fields, const QString& ip, QString* error) override;
+
+    // Empties what the inputs have filed and returned, so a long run stays small.
+    void clear();
+    // Files under the data folder that are neither the console's own nor returned files in a
+    // subject folder; empty when there are none.
+    QStringList strayFiles() const;
+
+    QString dataDir;
+    AppContext context;
+    std::shared_ptr<TextCodec> codec;
+    StudentPcTable pcs;
+    ScoreFiling scores;
+    StudentRegister students;
+    ClassListCache classes;
+    ControlCommands commands;
+    std::unique_ptr<ReturnService> returns;
+    bool filesRequested = false;
+};
