@@ -16,6 +16,11 @@ public:
     explicit DemoClassroom(QObject* parent = nullptr);
     ~DemoClassroom() override;
 
+    // What the monitoring window says when the classroom has ended with `exitCode` and the board
+    // counts `handedIn` scores: the class has handed in (or the simulator ended early), and how
+    // to end the demo.
+    static QString endedNotice(int exitCode, int handedIn);
+
     // Starts `simulator` against the control port; false with `error` when it cannot start.
     bool start(const QString& simulator, quint16 controlPort, QString* error);
     qint64 processId() const { return m_process.processId(); }

@@ -103,17 +103,6 @@ void useRuntimeFolder() {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
-// What the monitoring window says when the simulated classroom has ended.
-QString classroomEndedNotice(int exitCode, int handedIn) {
-    if (exitCode != 0)
-        return QStringLiteral("示範教室提早結束（模擬程式結束代碼 %1）：已收到 %2 份成績。")
-            .arg(exitCode)
-            .arg(handedIn);
-    return QStringLiteral("示範教室已下課：%1 份成績已收到，留在示範資料夾中；"
-                          "監控視窗可以繼續操作。")
-        .arg(handedIn);
-}
-
 // The virtual platforms have no one to click a message box and no real screen.
 bool isVirtualDisplay() {
     const QString platform = QGuiApplication::platformName();
@@ -237,7 +226,7 @@ int main(int argc, char** argv) {
             print(stderr, QStringLiteral("示範教室已下課：收到的成績留在示範資料夾中，"
                                          "監控視窗可繼續操作。\n"));
             if (demoMonitor)
-                demoMonitor->showNotice(classroomEndedNotice(
+                demoMonitor->showNotice(DemoClassroom::endedNotice(
                     exitCode, demoMonitor->testView().seatBoard()->board().handedIn()));
             if (!screenshots)
                 return;

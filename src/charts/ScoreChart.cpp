@@ -74,8 +74,10 @@ QChart* makeChart(const ScoreDistribution& distribution) {
     people->setTickType(QValueAxis::TicksDynamic);
     people->setTickAnchor(0);
     people->setTickInterval(std::max(1, top / 5));
-    people->setLabelFormat(QStringLiteral("%d"));
-    people->setTitleText(QStringLiteral("人數"));
+    // "10 人" on the ticks instead of a title turned on its side, which Chinese reads badly. The
+    // chart's localised numbers are what let the format carry text beside the figure.
+    chart->setLocalizeNumbers(true);
+    people->setLabelFormat(QStringLiteral("%d 人"));
     chart->addAxis(people, Qt::AlignLeft);
     series->attachAxis(people);
     return chart;

@@ -21,7 +21,8 @@ QString text(const Port& control, const Port& files) {
 QString waiting(const Port& control) {
     if (!control.listening)
         return QStringLiteral("連接埠 %1 無法監聽，學生電腦無法連線").arg(control.port);
-    return QStringLiteral("等待學生電腦連線（連接埠 %1）…").arg(control.port);
+    return QStringLiteral("主控台正在連接埠 %1 監聽，等待學生電腦連線；連線的電腦會出現在這裡。")
+        .arg(control.port);
 }
 
 } // namespace ListenStatus

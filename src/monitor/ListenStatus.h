@@ -12,6 +12,7 @@ struct Port {
 
 // "監聽中：690、700" when both listen; otherwise which port fails and what that stops.
 QString text(const Port& control, const Port& files);
-// "等待學生電腦連線（連接埠 690）…", or, when the control port does not listen, why no PC can come.
+// "主控台正在連接埠 690 監聽，等待學生電腦連線；…": the console listens and PCs appear as they
+// connect. When the control port does not listen, why no PC can come.
 QString waiting(const Port& control);
 } // namespace ListenStatus

@@ -18,8 +18,9 @@ TEST(ListenStatusTest, TheStatusBarNamesThePortsAndWhatAFailureStops) {
 }
 
 TEST(ListenStatusTest, AnEmptyListWaitsOnlyWhenPcsCanCome) {
-    EXPECT_EQ(ListenStatus::waiting({690, true}),
-              QStringLiteral("等待學生電腦連線（連接埠 690）…"));
+    EXPECT_EQ(
+        ListenStatus::waiting({690, true}),
+        QStringLiteral("主控台正在連接埠 690 監聽，等待學生電腦連線；連線的電腦會出現在這裡。"));
     EXPECT_EQ(ListenStatus::waiting({690, false}),
               QStringLiteral("連接埠 690 無法監聽，學生電腦無法連線"));
 }

@@ -122,7 +122,9 @@ TEST_F(MonitorBoardTest, AnEmptyWindowWaitsOnItsPortAndTheStatusBarSaysItListens
     const quint16 control = monitor.server().controlPort();
     const quint16 files = monitor.server().files().port();
     EXPECT_EQ(label("lblListening"), QStringLiteral("監聽中：%1、%2").arg(control).arg(files));
-    const QString waiting = QStringLiteral("等待學生電腦連線（連接埠 %1）…").arg(control);
+    const QString waiting =
+        QStringLiteral("主控台正在連接埠 %1 監聽，等待學生電腦連線；連線的電腦會出現在這裡。")
+            .arg(control);
     EXPECT_EQ(label("lblBoardNote"), waiting);
 
     connectToWindow(QStringLiteral("127.0.0.2"))
