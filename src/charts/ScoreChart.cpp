@@ -77,7 +77,7 @@ QChart* makeChart(const ScoreDistribution& distribution) {
     // "10 人" on the ticks instead of a title turned on its side, which Chinese reads badly. The
     // chart's localised numbers are what let the format carry text beside the figure.
     chart->setLocalizeNumbers(true);
-    people->setLabelFormat(QStringLiteral("%d 人"));
+    people->setLabelFormat(QStringLiteral("%.0f 人"));
     chart->addAxis(people, Qt::AlignLeft);
     series->attachAxis(people);
     return chart;
