@@ -5,9 +5,9 @@
 # The collection already holds 2000 scores of an earlier part of the session, all on show.
 # Reports the console's CPU share of one core while the PCs only report progress, and again over
 # the whole run, how current the window's grids stay (for every grid refresh, how long the
-# oldest change had waited to be shown plus the time the refresh took) and how large the
-# database's write-ahead log grows. Exits 1 when a goal is missed, 2 when the console could not
-# be run.
+# oldest change had waited to be shown plus the time the refresh took), how large the database's
+# write-ahead log grows, then the seat board's repaint with as many seats (`bench-board`). Exits 1
+# when a goal is missed, 2 when the console could not be run.
 #
 # Usage: bench/monitor-load.sh [--count N] [--duration SECONDS] [--port CONTROL_PORT] [--keep]
 #   --count N        simulated PCs (default 1000)
@@ -18,7 +18,8 @@
 # are built there.
 # Goals: CPU share under 30 % of one core while the PCs report; a change reaches the grid within
 # one refresh period (1 s; p99, with 50 ms allowed for the refresh's own reading and scheduling);
-# the write-ahead log never passes 8 MB (checkpoints complete: no read stays open).
+# the write-ahead log never passes 8 MB (checkpoints complete: no read stays open); a repaint of
+# the seat board under 16 ms.
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -48,10 +49,11 @@ files_port=$((control_port + 100))
 
 sim=$build_dir/tools/classroom-sim/classroom-sim
 console=$build_dir/src/app/score-monitor
+board=$build_dir/bench/board-bench/bench-board
 
 configure_build
-build_targets classroom-sim score-monitor >/dev/null || {
-    echo "score-monitor or classroom-sim did not build" >&2
+build_targets classroom-sim score-monitor bench-board >/dev/null || {
+    echo "score-monitor, classroom-sim or bench-board did not build" >&2
     exit 2
 }
 raise_descriptor_limit
@@ -143,14 +145,18 @@ peak_rss_mb=$(peak_rss_mb "$console_pid")
 wal_max=$(cat "$work/wal-max")
 database_bytes=$(stat -c %s "$data/Zovidizi.rer")
 
+# The seat board with as many seats as the classroom has PCs.
+board_status=0
+QT_QPA_PLATFORM=offscreen "$board" --pcs "$count" >"$work/board.txt" 2>&1 || board_status=$?
+
 python3 - "$work" "$ticks" "$console_start_ms" "$sim_start_ms" "$steady_from_ms" "$steady_to_ms" \
     "$run_to_ms" "$steady_from_ticks" "$steady_to_ticks" "$run_start_ticks" "$run_to_ticks" \
     "$goal_cpu_share" "$refresh_ms" "$slack_ms" "$sim_status" "$peak_rss_mb" "$count" \
-    "$wal_max" "$goal_wal_mb" "$database_bytes" "$earlier_scores" <<'PY'
+    "$wal_max" "$goal_wal_mb" "$database_bytes" "$earlier_scores" "$board_status" <<'PY'
 import json, os, re, sys
 (work, ticks, console_start, sim_start, steady_from, steady_to, run_to, steady_from_ticks,
  steady_to_ticks, run_start_ticks, run_to_ticks, goal_share, refresh_ms, slack_ms, sim_status,
- rss, count, wal_max, goal_wal_mb, database_bytes, earlier) = sys.argv[1:]
+ rss, count, wal_max, goal_wal_mb, database_bytes, earlier, board_status) = sys.argv[1:]
 ticks = int(ticks)
 def share(t0, t1, w0, w1):
     return 100.0 * (int(t1) - int(t0)) / ticks / ((int(w1) - int(w0)) / 1000.0)
@@ -199,7 +205,14 @@ wal_mb = int(wal_max) / 1024 / 1024
 print(f"write-ahead log: largest {wal_mb:.1f} MB ({earlier} earlier scores on show); "
       f"database file {int(database_bytes) / 1024 / 1024:.1f} MB at the end")
 
+print("seat board (bench-board):")
+for text in open(os.path.join(work, "board.txt"), encoding="utf-8", errors="replace"):
+    if not text.startswith(("all goals met", "GOAL MISSED")):
+        print("  " + text.rstrip())
+
 failed = []
+if board_status != "0":
+    failed.append("the seat board's repaint (see bench-board above)")
 if sim_status != "0" or not sim.get("ok"):
     failed.append("the simulator saw missing or refused replies (see sim.log)")
 if steady_share >= float(goal_share):

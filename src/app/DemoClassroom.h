@@ -9,8 +9,17 @@
 class DemoClassroom : public QObject {
     Q_OBJECT
 public:
+    // The simulated PCs, and the class they belong to: two students are absent.
+    static constexpr int kPcs = 30;
+    static constexpr int kRoster = 32;
+
     explicit DemoClassroom(QObject* parent = nullptr);
     ~DemoClassroom() override;
+
+    // What the monitoring window says when the classroom has ended with `exitCode` and the board
+    // counts `handedIn` scores: the class has handed in (or the simulator ended early), and how
+    // to end the demo.
+    static QString endedNotice(int exitCode, int handedIn);
 
     // Starts `simulator` against the control port; false with `error` when it cannot start.
     bool start(const QString& simulator, quint16 controlPort, QString* error);

@@ -1,9 +1,13 @@
 #include "classes/ClassesWindows.h"
 #include "DemoClassroom.h"
 #include "DemoMode.h"
+#include "DemoScreenshots.h"
 #include "export/ExportSubcommand.h"
 #include "monitor/ControlServerHub.h"
+#include "monitor/MonitorWindow.h"
 #include "monitor/MonitorWindows.h"
+#include "monitor/SeatBoardView.h"
+#include "monitor/TestView.h"
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
 #include "oa/OaDispatchWindows.h"
@@ -23,9 +27,11 @@
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTextStream>
 
@@ -193,32 +199,66 @@ int main(int argc, char** argv) {
         });
     }
     DemoClassroom classroom;
+    QPointer<MonitorWindow> demoMonitor;
+    std::unique_ptr<DemoScreenshots> screenshots;
+    if (!command.screenshotDir.isEmpty())
+        screenshots =
+            std::make_unique<DemoScreenshots>(command.screenshotDir, DemoClassroom::kPcs, &window);
     if (command.demo) {
-        QObject::connect(
-            &window, &MainWindow::initialised, &classroom,
-            [&classroom, &context, office = command.officeDemo] {
-                const QString simulator =
-                    DemoMode::simulatorPath(QCoreApplication::applicationDirPath());
-                const quint16 port =
-                    office ? context.settings.oaPort : context.settings.controlPort;
-                QString error;
-                const bool started = office ? classroom.startOffice(simulator, port, &error)
-                                            : classroom.start(simulator, port, &error);
-                if (started)
-                    print(stderr, QStringLiteral("示範教室已啟動（classroom-sim，PID "
-                                                 "%1）：30 台%2電腦連線至 "
-                                                 "127.0.0.1:%3\n")
-                                      .arg(classroom.processId())
-                                      .arg(office ? QStringLiteral(" OA 測驗") : QString())
-                                      .arg(port));
-                else
-                    print(stderr, error + QLatin1Char('\n'));
-            });
-        QObject::connect(&classroom, &DemoClassroom::finished, &classroom, [] {
+        QObject::connect(&window, &MainWindow::initialised, &classroom, [&] {
+            const bool office = command.officeDemo;
+            demoMonitor = office ? nullptr : window.findChild<MonitorWindow*>();
+            if (demoMonitor) {
+                demoMonitor->findChild<QComboBox*>(QStringLiteral("Combo5"))
+                    ->setEditText(QString::number(DemoClassroom::kRoster));
+                if (screenshots)
+                    screenshots->watch(demoMonitor);
+            }
+            const QString simulator =
+                DemoMode::simulatorPath(QCoreApplication::applicationDirPath());
+            const quint16 port = office ? context.settings.oaPort : context.settings.controlPort;
+            QString error;
+            if (office ? classroom.startOffice(simulator, port, &error)
+                       : classroom.start(simulator, port, &error)) {
+                print(stderr,
+                      QStringLiteral("示範教室已啟動（classroom-sim，PID %1）：%2 台%3電腦連線至 "
+                                     "127.0.0.1:%4\n")
+                          .arg(classroom.processId())
+                          .arg(DemoClassroom::kPcs)
+                          .arg(office ? QStringLiteral(" OA 測驗") : QString())
+                          .arg(port));
+                return;
+            }
+            print(stderr, error + QLatin1Char('\n'));
+            if (screenshots)
+                QCoreApplication::exit(ExitCode::Failed);
+        });
+        QObject::connect(&classroom, &DemoClassroom::finished, &classroom, [&](int exitCode) {
             print(stderr, QStringLiteral("示範教室已下課：收到的成績留在示範資料夾中，"
                                          "監控視窗可繼續操作。\n"));
+            if (demoMonitor)
+                demoMonitor->showNotice(DemoClassroom::endedNotice(
+                    exitCode, demoMonitor->testView().seatBoard()->board().handedIn()));
+            if (!screenshots)
+                return;
+            const QStringList missing = screenshots->finish();
+            for (const QString& name : screenshots->saved())
+                print(stderr, QStringLiteral("已存圖片：%1\n")
+                                  .arg(QDir(command.screenshotDir).filePath(name)));
+            if (!missing.isEmpty())
+                print(
+                    stderr,
+                    QStringLiteral("沒有拍到的圖片：%1\n").arg(missing.join(QStringLiteral("、"))));
+            QCoreApplication::exit(missing.isEmpty() && exitCode == 0 ? ExitCode::Normal
+                                                                      : ExitCode::Failed);
         });
     }
-    window.showMaximized();
+    if (screenshots && headless) {
+        // A virtual display has no screen of its own: the pictures show a 1280×1024 screen.
+        window.setGeometry(0, 0, 1280, 1024);
+        window.show();
+        return app.exec();
+    }
+    window.showFillingScreen();
     return app.exec();
 }

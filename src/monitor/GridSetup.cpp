@@ -14,12 +14,17 @@ namespace {
 // Content wider than this is elided rather than widening its column further.
 constexpr int kWidestContent = 240;
 
-// Never narrower than the caption or (up to a limit) the rows shown.
+// Never narrower than the caption or (up to a limit) the rows shown. The caption is measured
+// as well: a header not yet polished underestimates its own sections.
 void setWidth(QTableView* grid, int column, int width) {
     const QAbstractItemView* view = grid;
+    const QHeaderView* header = grid->horizontalHeader();
     const int content = std::min(view->sizeHintForColumn(column), kWidestContent);
-    grid->setColumnWidth(
-        column, std::max({width, grid->horizontalHeader()->sectionSizeHint(column), content}));
+    const int caption = header->fontMetrics().horizontalAdvance(
+                            grid->model()->headerData(column, Qt::Horizontal).toString()) +
+                        16;
+    grid->setColumnWidth(column,
+                         std::max({width, header->sectionSizeHint(column), content, caption}));
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ControlServer.h"
 #include "ControlServerHub.h"
 #include "GridSetup.h"
+#include "ListenStatus.h"
 #include "monitor/commands/StudentListWindows.h"
 #include "monitor/commands/TeacherCommands.h"
 #include "monitor/transfer/DispatchCommand.h"
@@ -20,10 +21,12 @@
 #include "TrainingView.h"
 #include "ui/Dialogs.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -57,9 +60,33 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServe
     m_commands = new TeacherCommands(context, dialogs, *m_server, *m_lists, this);
     m_dispatch =
         new DispatchCommand(context, dialogs, *m_connections, *m_chooser, m_presenter.get(), this);
-    m_views = new QStackedWidget(this);
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    m_noticeBar = new QWidget(central);
+    m_noticeBar->setObjectName(QStringLiteral("barNotice"));
+    m_noticeBar->setAutoFillBackground(true);
+    QPalette noticeColours = m_noticeBar->palette();
+    noticeColours.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc2));
+    noticeColours.setColor(QPalette::WindowText, Qt::black);
+    m_noticeBar->setPalette(noticeColours);
+    auto* noticeLayout = new QHBoxLayout(m_noticeBar);
+    noticeLayout->setContentsMargins(8, 4, 8, 4);
+    m_notice = new QLabel(m_noticeBar);
+    m_notice->setObjectName(QStringLiteral("lblNotice"));
+    m_notice->setWordWrap(true);
+    noticeLayout->addWidget(m_notice, 1);
+    auto* dismiss = new QPushButton(QStringLiteral("知道了"), m_noticeBar);
+    dismiss->setObjectName(QStringLiteral("btnNoticeClose"));
+    connect(dismiss, &QPushButton::clicked, m_noticeBar, &QWidget::hide);
+    noticeLayout->addWidget(dismiss);
+    m_noticeBar->hide();
+    centralLayout->addWidget(m_noticeBar);
+    m_views = new QStackedWidget(central);
     m_views->setObjectName(QStringLiteral("stkViews"));
-    setCentralWidget(m_views);
+    centralLayout->addWidget(m_views, 1);
+    setCentralWidget(central);
     m_testView = new TestView(context, dialogs, *m_commands, *m_pcModel, *m_lists, m_views);
     m_trainingView = new TrainingView(context, dialogs, *m_commands, *m_pcModel, m_views);
     m_views->addWidget(m_testView);
@@ -76,6 +103,7 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServe
     connect(m_dispatch, &DispatchCommand::survoraChanged, this, &MonitorWindow::refreshPcGrid);
 
     m_hub.take(*this);
+    showListening();
     showMode(true);
 }
 
@@ -132,7 +160,10 @@ void MonitorWindow::buildMenu() {
 void MonitorWindow::buildStatusBar() {
     m_address = new QLabel(QStringLiteral("IP：") + SocketElements::localIpv4(), this);
     m_address->setObjectName(QStringLiteral("lblAddress"));
-    statusBar()->addWidget(m_address, 1);
+    statusBar()->addWidget(m_address);
+    m_listening = new QLabel(this);
+    m_listening->setObjectName(QStringLiteral("lblListening"));
+    statusBar()->addWidget(m_listening, 1);
     m_connected = new QLabel(this);
     m_connected->setObjectName(QStringLiteral("lblConnected"));
     m_handedIn = new QLabel(this);
@@ -229,6 +260,31 @@ void MonitorWindow::showCounters(const StatusCounters& counters) {
     m_connected->setText(counters.connectedText());
     m_handedIn->setText(counters.handedInText());
     m_missing->setText(counters.missingText(m_context.mode.testMode));
+    // A port that failed is tried again by the housekeeping that counts.
+    showListening();
+}
+
+void MonitorWindow::showListening() {
+    const Settings& settings = m_context.settings;
+    const ListenStatus::Port control{m_server->isListening() ? m_server->controlPort()
+                                                             : settings.controlPort,
+                                     m_server->isListening()};
+    const ListenStatus::Port files{m_server->isListeningForFiles() ? m_server->filesPort()
+                                                                   : settings.filesPort,
+                                   m_server->isListeningForFiles()};
+    m_listening->setText(ListenStatus::text(control, files));
+    const QString waiting = ListenStatus::waiting(control);
+    m_testView->setWaitingText(waiting);
+    m_trainingView->setWaitingText(waiting);
+}
+
+void MonitorWindow::showNotice(const QString& text) {
+    m_notice->setText(text);
+    m_noticeBar->show();
+}
+
+QString MonitorWindow::notice() const {
+    return m_noticeBar->isHidden() ? QString() : m_notice->text();
 }
 
 void MonitorWindow::addPc() {

@@ -34,7 +34,8 @@ struct StatusCounters;
 // switches between the test view and the training view (the window starts in test mode); each view
 // has its command bar, the student PC grid and the collected scores. The grids follow the server at
 // most once per refresh period, however many messages arrive; the status bar shows the console's
-// address and the counters.
+// address, whether it listens on its ports and the counters. A notice bar over the views tells the
+// teacher of events that need no answer.
 class MonitorWindow : public QMainWindow, public ServerOwner {
     Q_OBJECT
 public:
@@ -62,6 +63,9 @@ public:
     ServerSettings serverSettings() const override;
     void applyWorkMode(WorkMode& mode) const override;
     void serverHandedOver() override;
+    // Shows `text` in the notice bar over the views until the teacher closes it.
+    void showNotice(const QString& text);
+    QString notice() const;
 
     // Re-reads the student PC grid now.
     void refreshPcGrid();
@@ -74,6 +78,7 @@ private:
     void connectViews();
     void showMode(bool testMode);
     void showCounters(const StatusCounters& counters);
+    void showListening();
     void noteChange();
     void openCollectionFiles();
     // "新增學生電腦": the add-PC dialog, then the grid shows the new row.
@@ -104,7 +109,10 @@ private:
     QAction* m_testMode = nullptr;
     QAction* m_collectionFiles = nullptr;
     QAction* m_returnFiles = nullptr;
+    QWidget* m_noticeBar = nullptr;
+    QLabel* m_notice = nullptr;
     QLabel* m_address = nullptr;
+    QLabel* m_listening = nullptr;
     QLabel* m_connected = nullptr;
     QLabel* m_handedIn = nullptr;
     QLabel* m_missing = nullptr;

@@ -7,6 +7,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 // Relative widths of the report's columns.
 constexpr int kColumnWeights[] = {9, 6, 12, 13, 14, 7, 6, 16, 17};
@@ -46,7 +48,7 @@ void drawRow(QPainter& painter, const Page& page, int top, const QStringList& ce
 } // namespace
 
 namespace SessionReportPainter {
-int render(QPagedPaintDevice& device, const SessionReport& report) {
+int render(QPagedPaintDevice& device, const SessionReport& report, const ChartDrawer& drawChart) {
     QPainter painter(&device);
     if (!painter.isActive())
         return 0;
@@ -91,6 +93,17 @@ int render(QPagedPaintDevice& device, const SessionReport& report) {
     painter.drawLine(page.area.left(), top, page.area.right(), top);
     painter.drawText(QRect(page.area.left(), top, page.area.width(), page.lineHeight),
                      Qt::AlignRight | Qt::AlignVCenter, report.countLabel());
+    top += 2 * page.lineHeight;
+    if (drawChart) {
+        // A chart needs about half a page to stay readable.
+        const int chartHeight = std::min(page.area.height() / 2, page.area.width() * 2 / 3);
+        if (page.area.bottom() - top < chartHeight) {
+            device.newPage();
+            ++pages;
+            top = page.area.top();
+        }
+        drawChart(painter, QRectF(page.area.left(), top, page.area.width(), chartHeight));
+    }
     return pages;
 }
 } // namespace SessionReportPainter

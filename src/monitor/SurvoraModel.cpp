@@ -13,22 +13,33 @@ struct ColumnLook {
     const char* caption;
     int width;
     Look look;
+    // What a true/false column shows for true and for false.
+    const char* yes = nullptr;
+    const char* no = nullptr;
 };
 
 const ColumnLook kColumns[] = {
-    {"Selected", "選取", 44, Look::Truth},       {"StuName", "姓名", 90, Look::Text},
-    {"ClassNum", "座號", 48, Look::Centered},    {"LocalHostName", "電腦名稱", 110, Look::Text},
-    {"IP_ADD", "IP 位址", 110, Look::Text},      {"DisableZY", "禁用注音", 64, Look::Truth},
-    {"IsLinking", "連線中", 56, Look::Truth},    {"SubtractScore", "扣分標準", 64, Look::Centered},
-    {"NowModule", "目前狀態", 130, Look::Text},  {"memos", "備註", 120, Look::Text},
-    {"score", "成績", 56, Look::Centered},       {"Err", "錯誤", 48, Look::Centered},
-    {"TestNum", "場次座號", 72, Look::Centered}, {"ID", "身分證統一編號", 110, Look::Text},
-    {"Tno", "試卷編號", 90, Look::Text},         {"FileSended", "檔案已繳", 64, Look::Truth},
+    {"Selected", "選取", 44, Look::Truth},
+    {"StuName", "姓名", 90, Look::Text},
+    {"ClassNum", "座號", 48, Look::Centered},
+    {"LocalHostName", "電腦名稱", 110, Look::Text},
+    {"IP_ADD", "IP 位址", 110, Look::Text},
+    {"DisableZY", "禁用注音", 64, Look::Truth, "禁用", "可用"},
+    {"IsLinking", "連線中", 56, Look::Truth, "連線", "離線"},
+    {"SubtractScore", "扣分標準", 64, Look::Centered},
+    {"NowModule", "目前狀態", 130, Look::Text},
+    {"memos", "備註", 120, Look::Text},
+    {"score", "成績", 56, Look::Centered},
+    {"Err", "錯誤", 48, Look::Centered},
+    {"TestNum", "場次座號", 72, Look::Centered},
+    {"ID", "身分證統一編號", 110, Look::Text},
+    {"Tno", "試卷編號", 90, Look::Text},
+    {"FileSended", "檔案已繳", 64, Look::Truth, "已繳", "未繳"},
     {"no", "序號", 44, Look::Centered},
 };
 
 // The row key read with the list and never shown.
-const QString kRowKey = QStringLiteral("RowKey");
+const QString kRowKey = SurvoraModel::rowKeyColumn();
 
 const ColumnLook* lookOf(const QString& column) {
     for (const ColumnLook& look : kColumns) {
@@ -48,7 +59,9 @@ void SurvoraModel::refresh() {
 }
 
 void SurvoraModel::load(const QString& sql) {
-    setRows(Sql::rows(sql));
+    SqlRows rows = Sql::rows(sql);
+    m_seats = seatstates::ofRows(rows);
+    setRows(std::move(rows));
     m_truthColumns.clear();
     m_centeredColumns.clear();
     m_selectedColumn = -1;
@@ -58,7 +71,8 @@ void SurvoraModel::load(const QString& sql) {
             continue;
         setHeaderData(column, Qt::Horizontal, QString::fromUtf8(look->caption));
         if (look->look == Look::Truth)
-            m_truthColumns.insert(column);
+            m_truthColumns.insert(column, {QString::fromUtf8(look->yes ? look->yes : ""),
+                                           QString::fromUtf8(look->no ? look->no : "")});
         if (look->look != Look::Text)
             m_centeredColumns.insert(column);
         if (QLatin1String(look->name) == QLatin1String("Selected"))
@@ -88,6 +102,11 @@ void SurvoraModel::write(int row, const QString& column, const QVariant& written
 QVariant SurvoraModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole && m_centeredColumns.contains(index.column()))
         return Qt::AlignCenter;
+    if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && index.isValid() &&
+        index.row() < m_seats.size()) {
+        const SeatLook look = seatstates::look(m_seats.at(index.row()).state);
+        return role == Qt::BackgroundRole ? look.fill : look.text;
+    }
     if (!m_truthColumns.contains(index.column()))
         return SqlRowsModel::data(index, role);
     const bool value = SqlRowsModel::data(index, Qt::DisplayRole).toBool();
@@ -96,8 +115,10 @@ QVariant SurvoraModel::data(const QModelIndex& index, int role) const {
             return value ? Qt::Checked : Qt::Unchecked;
         return role == Qt::DisplayRole ? QVariant() : SqlRowsModel::data(index, role);
     }
-    if (role == Qt::DisplayRole)
-        return value ? QStringLiteral("○") : QStringLiteral("Ｘ");
+    if (role == Qt::DisplayRole) {
+        const auto words = m_truthColumns.value(index.column());
+        return value ? words.first : words.second;
+    }
     return SqlRowsModel::data(index, role);
 }
 

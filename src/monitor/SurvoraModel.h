@@ -1,12 +1,16 @@
 #pragma once
 
+#include "SeatStates.h"
 #include "store/SqlRowsModel.h"
 
+#include <QHash>
 #include <QSet>
 
 // The student PC list ("select * from survora order by TestNum") for the monitoring grids, with
-// readable captions. True/false columns show "○" / "Ｘ"; the selection mark is a check box the
-// teacher ticks to choose the PCs a command goes to.
+// readable captions. Each row is coloured by its seat state, as on the seat board. True/false
+// columns show a word pair of their own ("連線"/"離線", "禁用"/"可用", ...), so two such columns
+// side by side cannot be mistaken for each other; the selection mark is a check box the teacher
+// ticks to choose the PCs a command goes to.
 class SurvoraModel : public SqlRowsModel {
     Q_OBJECT
 public:
@@ -18,6 +22,10 @@ public:
     static int columnWidth(const QString& column);
     // Columns a grid does not show (the row key).
     virtual bool isHiddenColumn(const QString& column) const;
+    // The row key (rowid) read with the list.
+    static QString rowKeyColumn() { return QStringLiteral("RowKey"); }
+    // The seat and state of a row as read.
+    const seatstates::RowSeat& rowSeat(int row) const { return m_seats.at(row); }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -37,7 +45,9 @@ protected:
     virtual void write(int row, const QString& column, const QVariant& value);
 
 private:
-    QSet<int> m_truthColumns;
+    // The words a true/false column shows, by column.
+    QHash<int, std::pair<QString, QString>> m_truthColumns;
+    QList<seatstates::RowSeat> m_seats;
     QSet<int> m_centeredColumns;
     int m_selectedColumn = -1;
 };

@@ -1,12 +1,16 @@
 #include "TestView.h"
 
+#include "charts/ScoreChart.h"
 #include "CommandBar.h"
 #include "ConsoleExports.h"
 #include "DigitCellDelegate.h"
+#include "GridHint.h"
 #include "GridSetup.h"
+#include "HandInLine.h"
 #include "monitor/commands/TeacherCommands.h"
 #include "review/SeatEditWindow.h"
 #include "ScoreViewModel.h"
+#include "SeatBoardView.h"
 #include "SeatCorrection.h"
 #include "SessionReport.h"
 #include "SessionReportPainter.h"
@@ -43,7 +47,13 @@ TestView::TestView(AppContext& context, Dialogs& dialogs, TeacherCommands& comma
     m_tabs = viewparts::frame(this, m_bar, QStringLiteral("XTab1"));
     viewparts::addStatusTab(m_tabs, QStringLiteral("splTestView"), QStringLiteral("測驗繳交狀況"),
                             buildPcPane(), buildScorePane());
+    m_board = new SeatBoardView(
+        pcModel, [this] { return rosterSize(); }, context.settings, makeChart(), m_tabs);
     m_tabs->addTab(buildCorrectionTab(), QStringLiteral("場次座號修正"));
+    m_tabs->addTab(m_board, QStringLiteral("座位圖"));
+    connect(m_board, &SeatBoardView::refreshed, m_handIn, &HandInLine::showProgress);
+    connect(m_board, &SeatBoardView::selectionChanged, this, &TestView::studentTableChanged);
+    m_handIn->showProgress(m_board->board());
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         // The copy is taken afresh whenever the teacher turns to it.
         if (m_tabs->widget(index) == m_backupGrid->parentWidget())
@@ -70,6 +80,10 @@ QWidget* TestView::buildPcPane() {
     const viewparts::Pane pane = viewparts::makePane(this, 0);
     m_roster5 =
         viewparts::addRosterBox(pane, QStringLiteral("應到考人數"), QStringLiteral("Combo5"));
+    connect(m_roster5, &QComboBox::editTextChanged, this, [this] {
+        if (m_board)
+            m_board->refresh();
+    });
     QPushButton* apply = button(QStringLiteral("確定"), QStringLiteral("Command1"), pane.widget);
     connect(apply, &QPushButton::clicked, this, [this] {
         if (m_roster.applyRosterSize(rosterSize()))
@@ -86,7 +100,10 @@ QWidget* TestView::buildPcPane() {
         button(QStringLiteral("重新整理清單"), QStringLiteral("Command11"), pane.widget);
     connect(refresh, &QPushButton::clicked, this, &TestView::studentTableChanged);
     viewparts::addButtons(pane, {apply, absent, print, refresh});
+    m_handIn = new HandInLine(pane.widget);
+    pane.layout->addWidget(m_handIn);
     m_pcGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid1"), m_pcModel);
+    m_hint = new GridHint(m_pcGrid);
     return pane.widget;
 }
 
@@ -112,7 +129,9 @@ QWidget* TestView::buildScorePane() {
     });
     connect(m_clear, &QPushButton::clicked, m_scores, &TestScoreView::clearScores);
 
-    m_scoreGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid2"), m_scores->model());
+    m_chart = makeChart();
+    m_scoreGrid =
+        viewparts::addGridBeside(pane, QStringLiteral("TDBGrid2"), m_scores->model(), m_chart);
     auto* digits = new DigitCellDelegate(m_dialogs, m_scoreGrid);
     digits->watch(m_scoreGrid);
     viewparts::followScores(m_scoreGrid, m_scores->model());
@@ -156,6 +175,26 @@ QWidget* TestView::buildCorrectionTab() {
     return tab;
 }
 
+ScoreChart* TestView::makeChart() {
+    auto* chart = new ScoreChart(m_dialogs, m_context.settings.dataDir, this);
+    viewparts::followChart(chart, m_scores->model(), QStringLiteral("Score"),
+                           ScoreDistribution::Kind::TestScore, [this] { return chartTitle(); });
+    return chart;
+}
+
+QString TestView::chartTitle() const {
+    const QString session = m_scores->session() == TestScoreView::allSessions()
+                                ? m_scores->session()
+                                : QStringLiteral("場次 ") + m_scores->session();
+    return TestScoreView::subjectCaptions().value(m_scores->subjectIndex()) + QStringLiteral("　") +
+           session;
+}
+
+void TestView::setWaitingText(const QString& text) {
+    m_hint->setText(text);
+    m_board->setWaitingText(text);
+}
+
 int TestView::rosterSize() const {
     return StatusCounters::rosterFromText(m_roster5->currentText());
 }
@@ -192,5 +231,7 @@ void TestView::printReport() {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        SessionReportPainter::render(printer, report);
+        SessionReportPainter::render(
+            printer, report,
+            [this](QPainter& painter, const QRectF& area) { m_chart->render(painter, area); });
 }

@@ -6,6 +6,10 @@
 
 class AppContext;
 class CommandBar;
+class GridHint;
+class HandInLine;
+class ScoreChart;
+class SeatBoardView;
 class Dialogs;
 class QComboBox;
 class QPushButton;
@@ -22,7 +26,9 @@ class TestScoreView;
 // `Command3` absent seats, `Command10` printing, `Command11` refresh) above the collected test
 // scores (`TDBGrid2`, with the subject `Combo7` and session `Combo1` filters, `Command4`
 // duplicates, `Command6` clearing); the second tab is the seat-number correction
-// (`TDB_SurvoraBackup`, `Command2`).
+// (`TDB_SurvoraBackup`, `Command2`), the third the seat board. A line above the student PC grid
+// counts the hand-ins, a chart beside the score grid shows the scores' distribution, and the seat
+// board tab draws the room with the same chart beside it.
 class TestView : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +38,11 @@ public:
     CommandBar* commandBar() const { return m_bar; }
     QTableView* pcGrid() const { return m_pcGrid; }
     TestScoreView& scores() { return *m_scores; }
+    QTabWidget* tabs() const { return m_tabs; }
+    SeatBoardView* seatBoard() const { return m_board; }
+    ScoreChart* chart() const { return m_chart; }
+    // What the empty student PC grid and the seat board say while no PC is listed.
+    void setWaitingText(const QString& text);
 
     // The view becomes the shown one: the filters run again (the first time from the subject and
     // session of the collection setup).
@@ -51,6 +62,8 @@ private:
     QWidget* buildPcPane();
     QWidget* buildScorePane();
     QWidget* buildCorrectionTab();
+    QString chartTitle() const;
+    ScoreChart* makeChart();
 
     AppContext& m_context;
     Dialogs& m_dialogs;
@@ -70,4 +83,8 @@ private:
     QComboBox* m_roster5 = nullptr;
     QPushButton* m_duplicates = nullptr;
     QPushButton* m_clear = nullptr;
+    HandInLine* m_handIn = nullptr;
+    GridHint* m_hint = nullptr;
+    ScoreChart* m_chart = nullptr;
+    SeatBoardView* m_board = nullptr;
 };

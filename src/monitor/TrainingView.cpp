@@ -1,10 +1,14 @@
 #include "TrainingView.h"
 
+#include "charts/ScoreChart.h"
 #include "CommandBar.h"
 #include "ConsoleExports.h"
+#include "GridHint.h"
 #include "GridSetup.h"
+#include "HandInLine.h"
 #include "monitor/commands/TeacherCommands.h"
 #include "ScoreViewModel.h"
+#include "SeatBoardView.h"
 #include "shell/AppContext.h"
 #include "StatusCounters.h"
 #include "SurvoraModel.h"
@@ -15,6 +19,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 using viewparts::button;
 
@@ -27,6 +32,12 @@ TrainingView::TrainingView(AppContext& context, Dialogs& dialogs, TeacherCommand
     m_tabs = viewparts::frame(this, m_bar, QStringLiteral("XTab2"));
     viewparts::addStatusTab(m_tabs, QStringLiteral("splTrainingView"),
                             QStringLiteral("練習繳交狀況"), buildPcPane(pcModel), buildScorePane());
+    m_board = new SeatBoardView(
+        pcModel, [this] { return rosterSize(); }, context.settings, makeChart(), m_tabs);
+    m_tabs->addTab(m_board, QStringLiteral("座位圖"));
+    connect(m_board, &SeatBoardView::refreshed, m_handIn, &HandInLine::showProgress);
+    connect(m_board, &SeatBoardView::selectionChanged, this, &TrainingView::studentTableChanged);
+    m_handIn->showProgress(m_board->board());
 
     viewparts::connectToolbar(*m_scores, *m_bar, commands);
     m_bar->addExports(ConsoleExports::formats(false));
@@ -42,11 +53,18 @@ QWidget* TrainingView::buildPcPane(SurvoraModel& pcModel) {
     const viewparts::Pane pane = viewparts::makePane(this, 0);
     m_roster6 =
         viewparts::addRosterBox(pane, QStringLiteral("設定學生人數"), QStringLiteral("Combo6"));
+    connect(m_roster6, &QComboBox::editTextChanged, this, [this] {
+        if (m_board)
+            m_board->refresh();
+    });
     QPushButton* refresh =
         button(QStringLiteral("重新整理清單"), QStringLiteral("Command12"), pane.widget);
     connect(refresh, &QPushButton::clicked, this, &TrainingView::studentTableChanged);
     viewparts::addButtons(pane, {refresh});
+    m_handIn = new HandInLine(pane.widget);
+    pane.layout->addWidget(m_handIn);
     m_pcGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid5"), pcModel);
+    m_hint = new GridHint(m_pcGrid);
     return pane.widget;
 }
 
@@ -67,9 +85,32 @@ QWidget* TrainingView::buildScorePane() {
     connect(review, &QPushButton::clicked, this, &TrainingView::startReview);
     connect(m_clear, &QPushButton::clicked, m_scores, &TrainingScoreView::clearScores);
 
-    m_scoreGrid = viewparts::addGrid(pane, QStringLiteral("TDBGrid3"), m_scores->model());
+    m_chart = makeChart();
+    m_scoreGrid =
+        viewparts::addGridBeside(pane, QStringLiteral("TDBGrid3"), m_scores->model(), m_chart);
     viewparts::followScores(m_scoreGrid, m_scores->model());
     return pane.widget;
+}
+
+ScoreChart* TrainingView::makeChart() {
+    auto* chart = new ScoreChart(m_dialogs, m_context.settings.dataDir, this);
+    viewparts::followChart(chart, m_scores->model(), QStringLiteral("Average"),
+                           ScoreDistribution::Kind::PracticeSpeed, [this] { return chartTitle(); });
+    return chart;
+}
+
+QString TrainingView::chartTitle() const {
+    return TrainingScoreView::subjectCaptions().value(m_scores->subjectIndex()) +
+           QStringLiteral("　") + m_scores->className();
+}
+
+int TrainingView::rosterSize() const {
+    return StatusCounters::rosterFromText(m_roster6->currentText());
+}
+
+void TrainingView::setWaitingText(const QString& text) {
+    m_hint->setText(text);
+    m_board->setWaitingText(text);
 }
 
 void TrainingView::startReview() {
@@ -90,8 +131,4 @@ void TrainingView::activate() {
 
 void TrainingView::refreshScores() {
     gridsetup::keepingPlace(m_scoreGrid, [this] { m_scores->refresh(true); });
-}
-
-int TrainingView::rosterSize() const {
-    return StatusCounters::rosterFromText(m_roster6->currentText());
 }

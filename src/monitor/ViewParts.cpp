@@ -1,5 +1,6 @@
 #include "ViewParts.h"
 
+#include "charts/ScoreChart.h"
 #include "CommandBar.h"
 #include "GridSetup.h"
 #include "monitor/commands/TeacherCommands.h"
@@ -96,6 +97,36 @@ QTableView* addGrid(const Pane& pane, const QString& name, QAbstractItemModel& m
     grid->setModel(&model);
     pane.layout->addWidget(grid, 1);
     return grid;
+}
+
+QTableView* addGridBeside(const Pane& pane, const QString& name, QAbstractItemModel& model,
+                          QWidget* beside) {
+    auto* splitter = new QSplitter(Qt::Horizontal, pane.widget);
+    QTableView* grid = gridsetup::makeGrid(name, splitter);
+    grid->setModel(&model);
+    splitter->addWidget(grid);
+    splitter->addWidget(beside);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setChildrenCollapsible(false);
+    pane.layout->addWidget(splitter, 1);
+    return grid;
+}
+
+void followChart(ScoreChart* chart, ScoreViewModel& model, const QString& field,
+                 ScoreDistribution::Kind kind, const std::function<QString()>& title) {
+    const auto draw = [chart, &model, field, kind, title] {
+        const int column = model.fieldIndex(field);
+        QVariantList values;
+        if (column >= 0) {
+            values.reserve(model.rowCount());
+            for (int row = 0; row < model.rowCount(); ++row)
+                values << model.value(row, column);
+        }
+        chart->showDistribution(title(), ScoreDistribution(kind, values));
+    };
+    QObject::connect(&model, &ScoreViewModel::reread, chart, draw);
+    draw();
 }
 
 void followScores(QTableView* grid, ScoreViewModel& model) {

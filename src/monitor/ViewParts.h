@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charts/ScoreDistribution.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -14,6 +16,7 @@ class QTableView;
 class QTabWidget;
 class QVBoxLayout;
 class QWidget;
+class ScoreChart;
 class ScoreView;
 class ScoreViewModel;
 class TeacherCommands;
@@ -46,8 +49,15 @@ QComboBox* addRosterBox(const Pane& pane, const QString& label, const QString& n
 void addButtons(const Pane& pane, std::initializer_list<QPushButton*> buttons);
 // Adds a grid named `name` over `model` under the pane's strip.
 QTableView* addGrid(const Pane& pane, const QString& name, QAbstractItemModel& model);
+// Adds a grid named `name` over `model` under the pane's strip, with `beside` to its right.
+QTableView* addGridBeside(const Pane& pane, const QString& name, QAbstractItemModel& model,
+                          QWidget* beside);
 // The score grid sorts on header clicks and lays its columns out whenever its rows are read.
 void followScores(QTableView* grid, ScoreViewModel& model);
+// The chart shows the scores of `field` that `model` holds, drawn again whenever the rows are
+// read; `title` says what the view shows.
+void followChart(ScoreChart* chart, ScoreViewModel& model, const QString& field,
+                 ScoreDistribution::Kind kind, const std::function<QString()>& title);
 
 // The subject list drives the second filter list (sessions or classes): choosing a subject
 // refills it from `chooseSubject`, choosing an entry of it calls `choose`.

@@ -1,5 +1,6 @@
 #include "ReviewWindow.h"
 
+#include "charts/ScoreChart.h"
 #include "classes/ReviewTargetDialog.h"
 #include "export/ScoreExports.h"
 #include "ReviewGrid.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -45,19 +47,33 @@ ReviewWindow::ReviewWindow(AppContext& context, Dialogs& dialogs, WindowOpener o
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(kLeft, kTop, kRight, kBottom);
-    m_grid = reviewgrid::make(QStringLiteral("TDBGrid1"), m_commands->model(), central);
-    layout->addWidget(m_grid);
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    m_grid = reviewgrid::make(QStringLiteral("TDBGrid1"), m_commands->model(), splitter);
+    m_chart = new ScoreChart(dialogs, context.settings.dataDir, splitter);
+    splitter->addWidget(m_grid);
+    splitter->addWidget(m_chart);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
     setCentralWidget(central);
 
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, m_commands,
             &ReviewCommands::sortByColumn);
-    connect(m_commands, &ReviewCommands::viewChanged, this,
-            [this] { reviewgrid::applyLayout(m_grid, m_commands->model()); });
+    connect(m_commands, &ReviewCommands::viewChanged, this, [this] {
+        reviewgrid::applyLayout(m_grid, m_commands->model());
+        showChart();
+    });
+    // The rest of a long view arrives after its first screen; a tick changes nothing drawn.
+    connect(&m_commands->model(), &QAbstractItemModel::rowsInserted, this,
+            &ReviewWindow::showChart);
+    connect(&m_commands->model(), &QAbstractItemModel::modelReset, this, &ReviewWindow::showChart);
     connect(m_commands, &ReviewCommands::toolbarChanged, this, &ReviewWindow::showToolbar);
     connect(m_commands, &ReviewCommands::titleChanged, this, &QWidget::setWindowTitle);
     connect(m_commands, &ReviewCommands::dateReset, this,
             [this] { m_date->setDate(QDate::currentDate()); });
     m_commands->open();
+    showChart();
     m_grid->setFocus();
     resize(1100, 640);
 }
@@ -118,6 +134,26 @@ void ReviewWindow::buildMenu() {
         if (openWindow)
             openWindow(QStringLiteral("monitor"));
     });
+}
+
+void ReviewWindow::showChart() {
+    const ReviewModel& model = m_commands->model();
+    const bool test = m_commands->testMode();
+    const QString field = test ? QStringLiteral("Score") : QStringLiteral("Average");
+    QVariantList values;
+    if (model.columnOf(field) >= 0) {
+        values.reserve(model.rowCount());
+        for (int row = 0; row < model.rowCount(); ++row)
+            values << model.value(row, field);
+    }
+    const QString scope = test ? m_context.review.session : m_context.review.className;
+    const QString shown = scope == QLatin1String("*")
+                              ? (test ? QStringLiteral("所有場次") : QStringLiteral("所有班級"))
+                              : (test ? QStringLiteral("場次 ") + scope : scope);
+    m_chart->showDistribution(m_commands->title() + QStringLiteral("　") + shown,
+                              ScoreDistribution(test ? ScoreDistribution::Kind::TestScore
+                                                     : ScoreDistribution::Kind::PracticeSpeed,
+                                                values));
 }
 
 void ReviewWindow::showToolbar() {

@@ -56,8 +56,15 @@ bool takeOfficeDemo(QStringList* arguments) {
     return false;
 }
 
+const QCommandLineOption
+    kScreenshot(QStringLiteral("screenshot"),
+                QStringLiteral("與 --demo 一起使用：示範進行中把座位圖、成績統計圖與兩個清單的"
+                               "畫面存成 PNG 圖片放到 DIR，示範結束時程式隨之結束。"),
+                QStringLiteral("DIR"));
+
 const QList<QCommandLineOption>& options() {
-    static const QList<QCommandLineOption> all{kHelp, kVersion, kDataDir, kInitDb, kOpen, kDemo};
+    static const QList<QCommandLineOption> all{kHelp, kVersion, kDataDir,   kInitDb,
+                                               kOpen, kDemo,    kScreenshot};
     return all;
 }
 
@@ -127,7 +134,8 @@ const QRegularExpression kQtOption(QStringLiteral("^-[A-Za-z]{2,}"));
 // take a value in the next argument are skipped with it, and so are Qt's own single-dash options
 // (-platform offscreen) on a command line the windowing system has not seen yet.
 qsizetype subcommandIndex(const QStringList& arguments) {
-    static const QStringList withValue = {QStringLiteral("--data-dir"), QStringLiteral("--open")};
+    static const QStringList withValue = {QStringLiteral("--data-dir"), QStringLiteral("--open"),
+                                          QStringLiteral("--screenshot")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--"))
@@ -206,9 +214,10 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
                                   .arg(name, known.isEmpty() ? QStringLiteral("（目前沒有）")
                                                              : known.join(QStringLiteral(", "))));
         }
-        if (parser.isSet(kInitDb) || parser.isSet(kOpen) || parser.isSet(kDemo))
-            return usageError(
-                QStringLiteral("子命令不能與 --init-db、--open 或 --demo 同時使用。"));
+        if (parser.isSet(kInitDb) || parser.isSet(kOpen) || parser.isSet(kDemo) ||
+            parser.isSet(kScreenshot))
+            return usageError(QStringLiteral(
+                "子命令不能與 --init-db、--open、--demo 或 --screenshot 同時使用。"));
         if (parser.isSet(kDataDir) && parser.value(kDataDir).trimmed().isEmpty())
             return usageError(QStringLiteral("--data-dir 需要一個資料夾路徑。"));
         Result result;
@@ -226,6 +235,12 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
         return usageError(QStringLiteral("--init-db 不能與 --open 同時使用。"));
     if (parser.isSet(kDemo) && (parser.isSet(kInitDb) || parser.isSet(kOpen)))
         return usageError(QStringLiteral("--demo 不能與 --init-db 或 --open 同時使用。"));
+    if (parser.isSet(kScreenshot) && !parser.isSet(kDemo))
+        return usageError(QStringLiteral("--screenshot 只能與 --demo 一起使用。"));
+    if (parser.isSet(kScreenshot) && parser.value(kScreenshot).trimmed().isEmpty())
+        return usageError(QStringLiteral("--screenshot 需要一個資料夾路徑。"));
+    if (parser.isSet(kScreenshot) && officeDemo)
+        return usageError(QStringLiteral("--screenshot 只拍監控視窗，不能與 --demo oa 同時使用。"));
 
     Result result;
     result.action = parser.isSet(kInitDb) ? Action::InitDatabase : Action::Run;
@@ -236,6 +251,9 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
         result.officeDemo = officeDemo;
         result.dataDir = QDir(result.dataDir).filePath(QStringLiteral("demo"));
         result.openName = officeDemo ? QStringLiteral("oa-dispatch") : QStringLiteral("monitor");
+        if (parser.isSet(kScreenshot))
+            result.screenshotDir =
+                QDir::cleanPath(QFileInfo(parser.value(kScreenshot).trimmed()).absoluteFilePath());
     }
     return result;
 }

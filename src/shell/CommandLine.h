@@ -30,6 +30,9 @@ public:
         bool demo = false;
         // --demo oa: the office-test dispatch console over simulated office-test PCs instead.
         bool officeDemo = false;
+        // --screenshot DIR (with --demo): where the demo's pictures go; the program ends with the
+        // demo.
+        QString screenshotDir;
         QString subcommand;
         QStringList subcommandArguments;
     };

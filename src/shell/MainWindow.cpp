@@ -203,8 +203,17 @@ void MainWindow::openWindow(const QString& name) {
     QMdiSubWindow* child = m_workspace->addSubWindow(window);
     child->setProperty(kWindowNameProperty, name);
     child->setAttribute(Qt::WA_DeleteOnClose);
-    child->show();
+    // A work window's grids need the room: it fills the frame.
+    child->showMaximized();
     m_workspace->setActiveSubWindow(child);
+}
+
+void MainWindow::showFillingScreen() {
+    // Without a window manager (a bare X server) a maximised window keeps Qt's default of two
+    // thirds of the screen; the working area is given first.
+    if (const QScreen* shown = screen())
+        setGeometry(shown->availableGeometry());
+    showMaximized();
 }
 
 QMdiSubWindow* MainWindow::openChild(const QString& name) const {

@@ -46,8 +46,13 @@ public:
     void setStartupWindow(const QString& name);
     bool isInitialised() const { return m_initialised; }
 
-    // Shows the registered window `name`: a dialog modally, anything else as a child window;
-    // a child already open is raised instead. This is the registry's `open`.
+    // Shows the frame maximised, over the screen's whole working area even where no window
+    // manager maximises it.
+    void showFillingScreen();
+
+    // Shows the registered window `name`: a dialog modally, anything else as a child window
+    // maximised in the frame; a child already open is raised instead. This is the registry's
+    // `open`.
     void openWindow(const QString& name);
 
     MdiBackgroundArea* workspace() const { return m_workspace; }

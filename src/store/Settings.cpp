@@ -73,6 +73,7 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
         {"logs/peerRecordsPerMinute", 1, 10000, &Settings::logPerMinute},
         {"dispatch/parallel", 1, 256, &Settings::dispatchParallel},
         {"backup/keep", 0, 1000, &Settings::backupKeep},
+        {"board/columns", 1, kMostBoardColumns, &Settings::boardColumns},
     };
     for (const IntKey& number : numbers) {
         qint64 value = settings.*number.field;
@@ -101,4 +102,15 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
     if (ini.contains(QStringLiteral("database/password")))
         settings.databasePassword = ini.value(QStringLiteral("database/password")).toString();
     return settings;
+}
+
+bool Settings::saveBoardColumns(const QString& dataDir, int columns, QString* error) {
+    QSettings ini(QDir(dataDir).filePath(QString::fromLatin1(kFileName)), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("board/columns"), columns);
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        *error = QStringLiteral("無法寫入設定檔 %1").arg(ini.fileName());
+        return false;
+    }
+    return true;
 }

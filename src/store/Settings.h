@@ -32,6 +32,7 @@ public:
     // Failure records one student PC's address may add to the error log in a minute.
     int logPerMinute = 5;
     int dispatchParallel = 8;
+    int boardColumns = 8; // seats in a row of the seat board
     QString databasePassword = QStringLiteral("R4T8W1");
     // The error log and the returned-files anomaly log start a new file past this size.
     qint64 logMaxBytes = LogRotation::kDefaultLimit;
@@ -45,4 +46,9 @@ public:
     static Settings defaults(const QString& dataDir);
     // Reads DIR/score-monitor.ini (a missing file gives the defaults).
     static std::optional<Settings> load(const QString& dataDir, QString* error);
+
+    static constexpr int kMostBoardColumns = 50;
+    // Keeps the seat board's row width in DIR/score-monitor.ini, so the room looks the same the
+    // next time; false with `error` when the file cannot be written.
+    static bool saveBoardColumns(const QString& dataDir, int columns, QString* error);
 };

@@ -1,4 +1,5 @@
 #include "app/DemoMode.h"
+#include "app/DemoClassroom.h"
 #include "oa/ComposedPapers.h"
 #include "oa/PaperKinds.h"
 #include "oa/QuestionCatalogue.h"
@@ -10,8 +11,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +90,34 @@ TEST(DemoCommandLine, DemoOaOpensTheDispatchConsole) {
         {QStringLiteral("score-monitor"), QStringLiteral("--demo"), QStringLiteral("typing")},
         QString());
     EXPECT_EQ(unknown.action, CommandLine::Action::Exit);
+}
+
+TEST(DemoCommandLine, ScreenshotsComeOnlyWithTheDemoIntoAFolderOfTheirOwn) {
+    const CommandLine::Result shots = CommandLine::parse(
+        {QStringLiteral("score-monitor"), QStringLiteral("--demo"), QStringLiteral("--screenshot"),
+         QStringLiteral("pictures/"), QStringLiteral("--data-dir"), QStringLiteral("/tmp/school")},
+        QString());
+    EXPECT_EQ(shots.action, CommandLine::Action::Run);
+    EXPECT_TRUE(shots.demo);
+    EXPECT_EQ(shots.screenshotDir, QDir::current().filePath(QStringLiteral("pictures")));
+    EXPECT_TRUE(
+        CommandLine::parse({QStringLiteral("score-monitor"), QStringLiteral("--demo")}, QString())
+            .screenshotDir.isEmpty());
+    const QList<QStringList> refused = {
+        {QStringLiteral("--screenshot"), QStringLiteral("/tmp/pictures")},
+        {QStringLiteral("--demo"), QStringLiteral("--screenshot"), QStringLiteral(" ")},
+        {QStringLiteral("--demo"), QStringLiteral("--screenshot")},
+        {QStringLiteral("--demo"), QStringLiteral("oa"), QStringLiteral("--screenshot"),
+         QStringLiteral("/tmp/pictures")},
+    };
+    for (const QStringList& arguments : refused) {
+        const CommandLine::Result result =
+            CommandLine::parse(QStringList{QStringLiteral("score-monitor")} + arguments, QString());
+        EXPECT_EQ(result.action, CommandLine::Action::Exit) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.error.contains(QStringLiteral("--screenshot")))
+            << result.error.toStdString();
+    }
 }
 
 TEST(DemoMode, PreparesADatabaseAndKeepsFreePorts) {
@@ -288,4 +319,36 @@ TEST(DemoMode, TheOfficeDemoConnectsItsPcsToTheDispatchConsole) {
                    QFile(QStringLiteral("/proc/%1/cmdline").arg(simulator)).size() == 0;
         },
         15000));
+}
+
+// The classroom's end reaches the console with the simulator's exit code; the window's notice says
+// whether the class handed in, what it left and how to end the demo.
+TEST(DemoClassroom, ItsEndIsToldWithWhatTheClassLeft) {
+    const struct {
+        const char* program;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"true", 0, "全班已繳交，28 份成績"},
+        {"false", 1, "提早結束（模擬程式結束代碼 1）：已收到 28 份成績"},
+    };
+    for (const auto& c : cases) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(c.program));
+        ASSERT_FALSE(program.isEmpty()) << c.program;
+        DemoClassroom classroom;
+        QSignalSpy ended(&classroom, &DemoClassroom::finished);
+        QString error;
+        ASSERT_TRUE(classroom.start(program, 16900, &error)) << error.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 30000)) << c.program;
+        const int exitCode = ended.first().first().toInt();
+        EXPECT_EQ(exitCode, c.exitCode) << c.program;
+        const QString notice = DemoClassroom::endedNotice(exitCode, 28);
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(c.says))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("關閉主視窗即結束示範")))
+            << notice.toStdString();
+    }
+    QString error;
+    DemoClassroom missing;
+    EXPECT_FALSE(missing.start(QString(), 16900, &error));
+    EXPECT_EQ(error, QStringLiteral("找不到模擬教室程式 classroom-sim"));
 }

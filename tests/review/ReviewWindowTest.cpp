@@ -1,5 +1,7 @@
 #include "ReviewFixture.h"
 
+#include "charts/ScoreChart.h"
+
 #include "review/ReviewWindow.h"
 #include "review/ReviewWindows.h"
 #include "review/SeatEditWindow.h"
@@ -284,6 +286,29 @@ TEST_F(ReviewWindowTest, TheSeatEditorTakesDigitsInTheSeatNumberOnly) {
     // An edit was written: closing asks the review view to read again.
     editor.reject();
     EXPECT_TRUE(context.review.reload);
+}
+
+TEST_F(ReviewWindowTest, TheChartShowsTheScoresOfTheView) {
+    classroom(12);
+    context.review.session = "*";
+    openWindow();
+    ScoreChart* chart = window->chart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->title(), "覆核中文測驗成績　所有場次");
+    EXPECT_EQ(chart->distribution().count(), 12);
+    EXPECT_EQ(chart->distribution().kind(), ScoreDistribution::Kind::TestScore);
+    double highest = 0;
+    for (int seat = 1; seat <= 12; ++seat)
+        highest = std::max(highest, double(60 + (seat * 7) % 40));
+    EXPECT_DOUBLE_EQ(chart->distribution().highest(), highest);
+
+    // Practice scores are speeds, charted for the class batch shown.
+    context.mode.testMode = false;
+    context.review.className = "資一甲";
+    openWindow();
+    EXPECT_EQ(window->chart()->distribution().kind(), ScoreDistribution::Kind::PracticeSpeed);
+    EXPECT_EQ(window->chart()->distribution().count(), window->commands().model().rowCount());
+    EXPECT_TRUE(window->chart()->title().endsWith("資一甲"));
 }
 
 TEST_F(ReviewWindowTest, OpenReviewShowsTheChineseTestScoresOfEverySession) {

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -399,6 +400,24 @@ TEST_F(MainWindowTest, StartupWindowOpensAsItsMenuWould) {
         EXPECT_EQ(m_context.mode.workMode, test.workMode);
         EXPECT_EQ(m_created.value(QString::fromLatin1(test.name)), 1);
         EXPECT_EQ(openChildren(), QStringList{QString::fromLatin1(test.name)});
+    }
+}
+
+TEST_F(MainWindowTest, TheFrameFillsTheScreenAndWorkWindowsFillTheFrame) {
+    m_window->showFillingScreen();
+    const QScreen* screen = m_window->screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_GE(m_window->width(), screen->availableGeometry().width() * 9 / 10);
+    EXPECT_GE(m_window->height(), screen->availableGeometry().height() * 9 / 10);
+    // What a screen without a window manager keeps when nobody maximises the window: the working
+    // area, not Qt's default of two thirds of the screen.
+    EXPECT_EQ(m_window->normalGeometry(), screen->availableGeometry());
+    for (const char* item : {"mnu_CEN", "mnu_CreateClass"}) {
+        trigger(item);
+        QMdiSubWindow* child = m_window->workspace()->activeSubWindow();
+        ASSERT_NE(child, nullptr) << item;
+        EXPECT_TRUE(child->isMaximized()) << item;
+        EXPECT_EQ(child->size(), m_window->workspace()->viewport()->size()) << item;
     }
 }
 

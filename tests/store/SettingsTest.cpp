@@ -27,6 +27,7 @@ TEST(SettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(settings->driveDir(), dir.path());
     EXPECT_EQ(settings->logMaxBytes, 10 * 1024 * 1024);
     EXPECT_EQ(settings->backupKeep, 30);
+    EXPECT_EQ(settings->boardColumns, 8);
 }
 
 TEST(SettingsTest, ReadsEveryKey) {
@@ -35,7 +36,7 @@ TEST(SettingsTest, ReadsEveryKey) {
                   "[network]\nencoding=utf-8\ngraceMs=500\nmaxPerAddress=3\n"
                   "maxConnections=1200\nfieldCap=2048\n[paths]\ndrive=/srv/drive\n"
                   "[database]\npassword=s3cret\n[logs]\nmaxBytes=65536\n"
-                  "peerRecordsPerMinute=9\n[backup]\nkeep=0\n");
+                  "peerRecordsPerMinute=9\n[backup]\nkeep=0\n[board]\ncolumns=12\n");
     QString error;
     const auto settings = Settings::load(dir.path(), &error);
     ASSERT_TRUE(settings.has_value()) << error.toStdString();
@@ -53,6 +54,7 @@ TEST(SettingsTest, ReadsEveryKey) {
     EXPECT_EQ(settings->databasePassword, QStringLiteral("s3cret"));
     EXPECT_EQ(settings->logMaxBytes, 65536);
     EXPECT_EQ(settings->backupKeep, 0);
+    EXPECT_EQ(settings->boardColumns, 12);
 }
 
 TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
@@ -72,6 +74,9 @@ TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
         {"[logs]\npeerRecordsPerMinute=-3\n", "logs/peerRecordsPerMinute"},
         {"[logs]\nmaxBytes=10\n", "logs/maxBytes"},
         {"[backup]\nkeep=-1\n", "backup/keep"},
+        {"[board]\ncolumns=0\n", "board/columns"},
+        {"[board]\ncolumns=51\n", "board/columns"},
+        {"[board]\ncolumns=wide\n", "board/columns"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -80,4 +85,21 @@ TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
         EXPECT_FALSE(Settings::load(dir.path(), &error).has_value()) << c.key;
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.key))) << error.toStdString();
     }
+}
+
+TEST(SettingsTest, TheBoardWidthIsKeptBesideTheOtherSettings) {
+    QTemporaryDir dir;
+    writeIni(dir, "[ports]\ncontrol=1690\n");
+    QString error;
+    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 10, &error)) << error.toStdString();
+    const auto settings = Settings::load(dir.path(), &error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_EQ(settings->boardColumns, 10);
+    EXPECT_EQ(settings->controlPort, 1690);
+}
+
+TEST(SettingsTest, AnUnwritableFolderRefusesTheBoardWidth) {
+    QString error;
+    EXPECT_FALSE(Settings::saveBoardColumns(QStringLiteral("/proc/no-such-folder"), 10, &error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(Settings::kFileName))) << error.toStdString();
 }

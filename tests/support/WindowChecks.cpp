@@ -51,7 +51,7 @@ void expectNothingClipped(QWidget* window) {
             const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
             EXPECT_GE(header->sectionSize(column),
                       header->fontMetrics().horizontalAdvance(caption) + 8)
-                << caption.toStdString();
+                << caption.toStdString() << " in " << grid->objectName().toStdString();
         }
     }
 }

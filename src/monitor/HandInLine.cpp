@@ -1,0 +1,37 @@
+#include "HandInLine.h"
+
+#include "SeatBoard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
+
+HandInLine::HandInLine(QWidget* parent)
+    : QWidget(parent), m_text(new QLabel(this)), m_bar(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("HandInLine"));
+    m_text->setObjectName(QStringLiteral("lblHandInProgress"));
+    m_bar->setObjectName(QStringLiteral("prgHandIn"));
+    QFont bold = m_text->font();
+    bold.setBold(true);
+    m_text->setFont(bold);
+    m_bar->setTextVisible(false);
+    m_bar->setMaximumHeight(14);
+    m_bar->setMinimumWidth(160);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
+    layout->addWidget(m_bar, 1);
+}
+
+void HandInLine::showProgress(const SeatBoard& board) {
+    m_text->setText(board.progressText());
+    // More hand-ins than expected (a roster set too small) fill the bar, no more.
+    m_bar->setRange(0, std::max(1, board.expected()));
+    m_bar->setValue(std::min(board.handedIn(), std::max(1, board.expected())));
+}
+
+QString HandInLine::text() const {
+    return m_text->text();
+}
