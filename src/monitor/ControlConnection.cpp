@@ -128,6 +128,10 @@ void ControlConnection::deliverComplete() {
 void ControlConnection::onQuiet(bool graceOver) {
     if (!isOpen() || m_held)
         return;
+    // Whole messages that waited while the connection was held go first, one by one.
+    deliverComplete();
+    if (!isOpen() || m_held)
+        return;
     // A tail that cannot be whole yet waits for its rest; after the grace it goes as it is and
     // takes the failure path.
     if (!graceOver && m_framer.tailWaits()) {

@@ -430,7 +430,7 @@ TEST_F(ScoreFilingTest, FailedLogSyncFailsExactlyTheScoresItCovered) {
     EXPECT_TRUE(after.waitFor(kReceived));
     EXPECT_TRUE(before.roundTrip());
     EXPECT_EQ(errorRecords(QStringLiteral("Wsk1_DataArrival_Err")), 1);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("127.0.0.5")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("無法寫入磁碟")));
     EXPECT_TRUE(
         errorLog().contains(QStringLiteral("錯誤代碼：%1").arg(ProtocolFailure::StatementFailed)));
     clients.clear();
