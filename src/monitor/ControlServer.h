@@ -145,7 +145,7 @@ private:
     ReturnService m_returns;
     FileTransferServer m_files;
     QList<ControlConnection*> m_elements{nullptr}; // element 0 stands for the listener
-    // Declared after the elements: written scores are synced before the elements go.
+    // Checked scores on their way to the disk; each one's connection is held until it is settled.
     ScoreCommits m_scoreCommits;
     QTimer m_housekeeping;
     QHostAddress m_address = QHostAddress::Any;
