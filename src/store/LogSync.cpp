@@ -1,7 +1,6 @@
 #include "LogSync.h"
 
 #include "Database.h"
-#include "Sql.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -9,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <fcntl.h>
 #include <memory>
@@ -20,7 +18,6 @@ namespace {
 struct LogFile {
     sqlite3_vfs* vfs = nullptr;
     QByteArray path;
-    QByteArray database;
     QString error;
 };
 
@@ -42,7 +39,6 @@ LogFile findLog() {
         return log;
     }
     log.path = QByteArray(sqlite3_filename_wal(main));
-    log.database = QByteArray(main);
     return log;
 }
 
@@ -59,20 +55,7 @@ void syncDirectory(const QByteArray& filePath) {
 }
 } // namespace
 
-LogSync::LogSync(QObject* parent) : QObject(parent) {
-    LogFile log = findLog();
-    m_vfs = log.vfs;
-    m_path = std::move(log.path);
-    m_database = std::move(log.database);
-    m_findError = std::move(log.error);
-    try {
-        Sql::value(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-        m_autoCheckpointOff = true;
-    } catch (const SqlError&) {
-        // No shared connection: there is nothing to take over.
-    }
-    m_thread = std::thread([this] { run(); });
-}
+LogSync::LogSync(QObject* parent) : QObject(parent), m_thread([this] { run(); }) {}
 
 LogSync::~LogSync() {
     {
@@ -81,13 +64,6 @@ LogSync::~LogSync() {
     }
     m_wake.notify_one();
     m_thread.join();
-    if (m_autoCheckpointOff) {
-        try {
-            Sql::value(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
-        } catch (const SqlError&) {
-            // The shared connection was closed meanwhile; a new one checkpoints by itself.
-        }
-    }
 }
 
 quint64 LogSync::request() {
@@ -97,7 +73,6 @@ quint64 LogSync::request() {
         const std::lock_guard lock(m_mutex);
         m_vfs = log.vfs;
         m_path = std::move(log.path);
-        m_database = std::move(log.database);
         m_findError = std::move(log.error);
         number = ++m_requested;
     }
@@ -106,59 +81,23 @@ quint64 LogSync::request() {
 }
 
 void LogSync::run() {
-    using Clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::milliseconds(kCheckpointMs);
-    auto lastCheckpoint = Clock::now();
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait_for(lock, interval, [this] { return m_stopping || m_requested > m_served; });
-        if (m_requested > m_served) {
-            const quint64 upTo = m_requested;
-            sqlite3_vfs* vfs = m_vfs;
-            const QByteArray path = m_path;
-            QString error = m_findError;
-            lock.unlock();
-            if (error.isEmpty())
-                error = syncLog(vfs, path);
-            QMetaObject::invokeMethod(
-                this, [this, upTo, error] { emit synced(upTo, error); }, Qt::QueuedConnection);
-            lock.lock();
-            m_served = upTo;
-        } else if (m_stopping) {
-            break;
-        }
-        if (Clock::now() - lastCheckpoint >= interval) {
-            sqlite3_vfs* vfs = m_vfs;
-            const QByteArray database = m_database;
-            lock.unlock();
-            checkpoint(vfs, database);
-            lock.lock();
-            lastCheckpoint = Clock::now();
-        }
-    }
-    lock.unlock();
-    sqlite3_close_v2(m_checkpointer);
-}
-
-void LogSync::checkpoint(sqlite3_vfs* vfs, const QByteArray& database) {
-    if (database.isEmpty() || !vfs)
-        return;
-    if (m_checkpointer && m_checkpointerPath != database) {
-        sqlite3_close_v2(m_checkpointer);
-        m_checkpointer = nullptr;
-    }
-    if (!m_checkpointer) {
-        if (sqlite3_open_v2(database.constData(), &m_checkpointer, SQLITE_OPEN_READWRITE,
-                            vfs->zName) != SQLITE_OK) {
-            sqlite3_close_v2(m_checkpointer);
-            m_checkpointer = nullptr;
+        m_wake.wait(lock, [this] { return m_stopping || m_requested > m_served; });
+        if (m_requested == m_served)
             return;
-        }
-        m_checkpointerPath = database;
+        const quint64 upTo = m_requested;
+        sqlite3_vfs* vfs = m_vfs;
+        const QByteArray path = m_path;
+        QString error = m_findError;
+        lock.unlock();
+        if (error.isEmpty())
+            error = syncLog(vfs, path);
+        QMetaObject::invokeMethod(
+            this, [this, upTo, error] { emit synced(upTo, error); }, Qt::QueuedConnection);
+        lock.lock();
+        m_served = upTo;
     }
-    // Passive: never waits for the shared connection and never holds it up; what it cannot copy
-    // now is copied at a later round. A failure here loses nothing: the log keeps every commit.
-    sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 QString LogSync::syncLog(sqlite3_vfs* vfs, const QByteArray& path) {

@@ -10,7 +10,6 @@
 
 #include <sys/types.h>
 
-struct sqlite3;
 struct sqlite3_vfs;
 
 // Brings the shared connection's write-ahead log to the disk on a thread of its own, so that a
@@ -22,10 +21,6 @@ struct sqlite3_vfs;
 // the same disk sync SQLite makes at a commit with synchronous=FULL, the directory included the
 // first time a log file is synced. A log file that is gone was copied into the database file,
 // and that synced, before SQLite removed it.
-//
-// The log is also copied back into the database file here (a passive checkpoint, a few times a
-// second, on a connection of this thread's own), not by the shared connection after a commit:
-// a checkpoint syncs the disk twice, and every PC's state report is a commit that grows the log.
 class LogSync : public QObject {
     Q_OBJECT
 public:
@@ -39,9 +34,6 @@ public:
     // the request's number (1, 2, ...), which `synced` names when it is served.
     quint64 request();
 
-    // How often the log is copied back into the database file.
-    static constexpr int kCheckpointMs = 250;
-
 signals:
     // Every request up to `upTo` is served: its commits are on the disk when `error` is empty.
     void synced(quint64 upTo, const QString& error);
@@ -49,7 +41,6 @@ signals:
 private:
     void run();
     QString syncLog(sqlite3_vfs* vfs, const QByteArray& path);
-    void checkpoint(sqlite3_vfs* vfs, const QByteArray& database);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -59,14 +50,8 @@ private:
     // Where the log of the latest request is; an empty path when it could not be found.
     sqlite3_vfs* m_vfs = nullptr;
     QByteArray m_path;
-    QByteArray m_database;
     QString m_findError;
     // Only the sync thread touches it: the log file whose directory entry is known to be synced.
     ino_t m_syncedInode = 0;
-    // Only the sync thread touches it: its own connection, for checkpoints.
-    sqlite3* m_checkpointer = nullptr;
-    QByteArray m_checkpointerPath;
-    // The shared connection checkpointed after its commits before this took over.
-    bool m_autoCheckpointOff = false;
     std::thread m_thread;
 };
