@@ -43,6 +43,8 @@ void ControlConnection::attach(QTcpSocket* socket) {
     m_peerPort = socket->peerPort();
     m_tag.clear();
     m_framer.clear();
+    m_held = false;
+    m_endWaits = false;
     m_settle.watch(socket);
     connect(socket, &QTcpSocket::readyRead, this, &ControlConnection::readArrival);
     connect(socket, &QTcpSocket::disconnected, this, &ControlConnection::onDisconnected);
@@ -52,6 +54,8 @@ void ControlConnection::attach(QTcpSocket* socket) {
 void ControlConnection::close() {
     m_settle.stop();
     m_framer.clear();
+    m_held = false;
+    m_endWaits = false;
     if (!m_socket)
         return;
     QTcpSocket* socket = m_socket;
@@ -65,6 +69,28 @@ void ControlConnection::close() {
 void ControlConnection::send(const QByteArray& bytes) {
     if (isOpen())
         m_socket->write(bytes);
+}
+
+void ControlConnection::hold() {
+    m_held = true;
+}
+
+void ControlConnection::release() {
+    m_held = false;
+    QMetaObject::invokeMethod(this, &ControlConnection::resume, Qt::QueuedConnection);
+}
+
+void ControlConnection::resume() {
+    if (!m_socket || m_held)
+        return;
+    deliverComplete();
+    if (m_endWaits) {
+        deliverEnd();
+        return;
+    }
+    // A tail that went quiet while held is measured again from now.
+    if (isOpen() && m_framer.pendingSize() > 0)
+        m_settle.arrived();
 }
 
 void ControlConnection::readArrival() {
@@ -91,7 +117,7 @@ void ControlConnection::readArrival() {
 
 void ControlConnection::deliverComplete() {
     // A handler may close this element; what follows its message is then dropped.
-    while (m_socket) {
+    while (m_socket && !m_held) {
         const std::optional<QByteArray> message = m_framer.takeMessage();
         if (!message)
             return;
@@ -100,7 +126,11 @@ void ControlConnection::deliverComplete() {
 }
 
 void ControlConnection::onQuiet(bool graceOver) {
-    if (!isOpen())
+    if (!isOpen() || m_held)
+        return;
+    // Whole messages that waited while the connection was held go first, one by one.
+    deliverComplete();
+    if (!isOpen() || m_held)
         return;
     // A tail that cannot be whole yet waits for its rest; after the grace it goes as it is and
     // takes the failure path.
@@ -123,11 +153,22 @@ void ControlConnection::onDisconnected() {
     // The end of the stream completes the tail: deliver everything the peer sent before closing.
     m_settle.stop();
     m_framer.append(m_socket->readAll());
+    if (m_held) {
+        m_endWaits = true;
+        return;
+    }
+    deliverEnd();
+}
+
+void ControlConnection::deliverEnd() {
+    m_endWaits = false;
     deliverComplete();
-    if (m_socket)
+    if (m_socket && !m_held)
         deliverRest();
-    if (m_socket)
+    if (m_socket && !m_held)
         emit peerClosed(this);
+    else if (m_socket)
+        m_endWaits = true;
 }
 
 void ControlConnection::onError(QAbstractSocket::SocketError error) {

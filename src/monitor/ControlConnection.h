@@ -37,6 +37,12 @@ public:
     // Ends the connection from the console's side, dropping anything still buffered.
     void close();
     void send(const QByteArray& bytes);
+    // While held, whole messages stay in the buffer (the cap still applies) and so does a quiet
+    // tail or the end of the stream: the message before them is still being answered.
+    void hold();
+    // Hands on what waited, in order, at the next pass of the event loop.
+    void release();
+    bool isHeld() const { return m_held; }
     // Received bytes not yet handed on as a message.
     QByteArray pendingBytes() const { return m_framer.buffered(); }
 
@@ -53,7 +59,9 @@ private:
     void deliverComplete();
     void onQuiet(bool graceOver);
     void deliverRest();
+    void resume();
     void onDisconnected();
+    void deliverEnd();
     void onError(QAbstractSocket::SocketError error);
     bool isOpen() const;
 
@@ -65,4 +73,7 @@ private:
     QString m_peerIp;
     quint16 m_peerPort = 0;
     QString m_tag;
+    bool m_held = false;
+    // The peer closed while held: the end of the stream is handed on after the rest.
+    bool m_endWaits = false;
 };

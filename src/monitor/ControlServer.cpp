@@ -29,7 +29,8 @@ ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObjec
       m_scores(context.mode, m_pcs), m_commands(context, m_pcs, m_scores, m_students, m_classes),
       m_rules(ControlMessage::framingRules(
           m_codec, [this](const QStringList& record) { return m_scores.fieldsNeeded(record); })),
-      m_returns(context, *this, m_codec, m_log), m_files(m_log, m_filesCap, m_returns) {
+      m_returns(context, *this, m_codec, m_log), m_files(m_log, m_filesCap, m_returns),
+      m_scoreCommits(m_scores) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &ControlServer::acceptPending);
@@ -39,12 +40,17 @@ ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObjec
     });
     connect(&m_returns, &ReturnService::tablesChanged, this, &ControlServer::pcTableChanged);
     connect(&m_returns, &ReturnService::fileReceived, this, &ControlServer::fileReceived);
+    connect(&m_scoreCommits, &ScoreCommits::settled, this, &ControlServer::onScoresSettled);
     m_housekeeping.setInterval(kHousekeepingMs);
     connect(&m_housekeeping, &QTimer::timeout, this, &ControlServer::housekeeping);
 }
 
 ControlServer::~ControlServer() {
-    flushScores();
+    {
+        // What is settled now has nobody left to answer.
+        const QSignalBlocker quiet(m_scoreCommits);
+        m_scoreCommits.commit();
+    }
     m_log.flushSuppressed(true);
     m_controlCap.flushSuppressed(true);
     m_filesCap.flushSuppressed(true);
@@ -78,7 +84,7 @@ bool ControlServer::start() {
 }
 
 void ControlServer::stop() {
-    flushScores();
+    m_scoreCommits.commit();
     m_started = false;
     m_housekeeping.stop();
     for (ControlConnection* element : std::as_const(m_elements)) {
@@ -290,21 +296,16 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         emit messageIgnored(element->index());
         return;
     }
-    // The PC's earlier score is stored and acknowledged before its next message is handled.
-    if (hasPendingScore(element))
-        flushScores();
     CommandOutcome outcome = m_commands.handle(element->peerIp(), m_codec->decode(message));
     if (outcome.failure) {
         fail(element, *outcome.failure);
         return;
     }
     if (outcome.score) {
-        // Scores handled in the same pass of the event loop share one commit and disk sync.
-        m_pendingScores.append({element, std::move(*outcome.score)});
-        if (!m_flushScheduled) {
-            m_flushScheduled = true;
-            QMetaObject::invokeMethod(this, &ControlServer::flushScores, Qt::QueuedConnection);
-        }
+        // The PC's next message is handled once this score is on the disk and acknowledged; the
+        // other PCs are served meanwhile.
+        element->hold();
+        m_scoreCommits.add(element, std::move(*outcome.score));
     }
     if (outcome.tag)
         element->setTag(*outcome.tag);
@@ -316,32 +317,23 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         endElement(element, true);
 }
 
-bool ControlServer::hasPendingScore(const ControlConnection* element) const {
-    for (const PendingScore& pending : m_pendingScores) {
-        if (pending.element == element)
-            return true;
-    }
-    return false;
-}
-
-void ControlServer::flushScores() {
-    m_flushScheduled = false;
-    if (m_pendingScores.isEmpty())
-        return;
-    QList<PendingScore> batch;
-    batch.swap(m_pendingScores);
-    QList<ScoreFiling::Record> records;
-    for (const PendingScore& pending : std::as_const(batch))
-        records << pending.record;
-    const QList<std::optional<ProtocolFailure>> results = m_scores.store(records);
+void ControlServer::onScoresSettled(const QList<ScoreCommits::Settled>& scores) {
     bool marked = false;
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        if (results[i]) {
-            fail(batch[i].element, *results[i]);
-        } else {
-            send(batch[i].element, ScoreFiling::receivedReply());
-            marked = marked || batch[i].record.marksPc();
+    for (const ScoreCommits::Settled& score : scores) {
+        if (score.failure) {
+            if (score.element)
+                fail(score.element, *score.failure);
+            else
+                m_log.writeFromPeer(score.ip, QStringLiteral("Wsk1_DataArrival_Err"),
+                                    score.failure->reason, QString::number(score.failure->code),
+                                    kNoRemark);
+            continue;
         }
+        if (score.element) {
+            send(score.element, ScoreFiling::receivedReply());
+            score.element->release();
+        }
+        marked = marked || score.marksPc;
     }
     if (marked)
         emit pcTableChanged();
@@ -376,11 +368,13 @@ void ControlServer::endElement(ControlConnection* element, bool pcGone) {
     if (element->state() == ElementState::Closed)
         return;
     // A score the PC sent before it went is kept. Its storing may fail and end the element.
-    if (hasPendingScore(element)) {
-        flushScores();
+    if (m_scoreCommits.isQueued(element)) {
+        m_scoreCommits.commit();
         if (element->state() == ElementState::Closed)
             return;
     }
+    if (element->isHeld())
+        m_scoreCommits.forget(element);
     const QString ip = element->peerIp();
     element->close();
     if (pcGone) {
@@ -401,7 +395,8 @@ void ControlServer::housekeeping() {
     m_controlCap.flushSuppressed();
     m_filesCap.flushSuppressed();
     for (ControlConnection* element : std::as_const(m_elements)) {
-        if (element &&
+        // A held element hands on the end of its stream once its score is answered.
+        if (element && !element->isHeld() &&
             (element->state() == ElementState::Closing || element->state() == ElementState::Error))
             endElement(element, true);
     }

@@ -7,6 +7,7 @@
 #include "MessageRules.h"
 #include "monitor/transfer/ReturnHost.h"
 #include "monitor/transfer/ReturnService.h"
+#include "ScoreCommits.h"
 #include "ScoreFiling.h"
 #include "ServerOwner.h"
 #include "SocketElements.h"
@@ -129,10 +130,9 @@ private:
     void endElement(ControlConnection* element, bool pcGone);
     void housekeeping();
     void send(ControlConnection* element, const QString& text);
-    // Stores the score records that arrived since the last flush in one transaction and
-    // acknowledges each stored one (or sends its PC down the failure path).
-    void flushScores();
-    bool hasPendingScore(const ControlConnection* element) const;
+    // Acknowledges each score that reached the disk and releases its connection, or sends its PC
+    // down the failure path.
+    void onScoresSettled(const QList<ScoreCommits::Settled>& scores);
 
     const AppContext& m_context;
     Dialogs& m_dialogs;
@@ -153,12 +153,8 @@ private:
     ReturnService m_returns;
     FileTransferServer m_files;
     QList<ControlConnection*> m_elements{nullptr}; // element 0 stands for the listener
-    struct PendingScore {
-        ControlConnection* element;
-        ScoreFiling::Record record;
-    };
-    QList<PendingScore> m_pendingScores;
-    bool m_flushScheduled = false;
+    // Checked scores on their way to the disk; each one's connection is held until it is settled.
+    ScoreCommits m_scoreCommits;
     QTimer m_housekeeping;
     QHostAddress m_address = QHostAddress::Any;
     quint16 m_port = 0;

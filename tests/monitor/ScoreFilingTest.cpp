@@ -346,3 +346,94 @@ TEST(ScoreFilingText, RefusalsByWorkMode) {
               QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集「 」成績\r\n\r\n"
                              "教師端無法判別學生電腦傳送的成績類別"));
 }
+
+// Many PCs hand in at once, each sending a second score and a probe in the same write as its
+// first score: every PC's messages are handled in order (the second score overwrites the first,
+// the probe is answered after both acknowledgements), while the scores of all PCs share commits.
+TEST_F(ScoreFilingTest, ScoresHandedInTogetherKeepEachPcsOrder) {
+    startServer();
+    constexpr int kPcs = 12;
+    std::vector<TestClient*> pcs;
+    for (int i = 0; i < kPcs; ++i) {
+        TestClient& pc = connectPc(QStringLiteral("127.0.0.%1").arg(10 + i));
+        pc.send(systemSet(QStringLiteral("學生%1").arg(i), i + 1));
+        ASSERT_TRUE(pc.roundTrip());
+        pcs.push_back(&pc);
+    }
+    for (int i = 0; i < kPcs; ++i) {
+        QStringList first = typingTest(QStringLiteral("學生%1").arg(i), QStringLiteral("50"));
+        first[2] = QStringLiteral("ID%1").arg(i);
+        QStringList second = first;
+        second[12] = QString::number(60 + i);
+        pcs[i]->send(scoreMessage(first) + scoreMessage(second) +
+                     QStringLiteral("[CheckUserExit] "));
+    }
+    for (int i = 0; i < kPcs; ++i) {
+        SCOPED_TRACE(i);
+        QString before;
+        ASSERT_TRUE(pcs[i]->waitFor(kReceived, &before));
+        EXPECT_EQ(before, QString());
+        ASSERT_TRUE(pcs[i]->waitFor(kReceived, &before));
+        EXPECT_EQ(before, QString());
+        ASSERT_TRUE(pcs[i]->waitFor(QStringLiteral("學生資料"), &before));
+        EXPECT_TRUE(before.startsWith(QStringLiteral("[CheckUserExit="))) << before.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Score FROM Temp_TestScore_Collection WHERE ID = ?"),
+                         {QStringLiteral("ID%1").arg(i)})
+                      .toDouble(),
+                  60 + i);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), kPcs);
+    EXPECT_EQ(errorLog(), QString());
+}
+
+// A PC that closes right behind its score: the score is kept, and its element serves the next PC.
+TEST_F(ScoreFilingTest, ScoreOfAPcThatLeavesAtOnceIsKept) {
+    startServer();
+    TestClient& pc = loggedInPc();
+    pc.send(scoreMessage(typingTest()) + QStringLiteral("[CheckUserExit] "));
+    pc.close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")) == 1; },
+        10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->connectedCount() == 0; }, 10000));
+    TestClient& next = connectPc(QStringLiteral("127.0.0.3"));
+    EXPECT_TRUE(next.roundTrip());
+    EXPECT_EQ(errorLog(), QString());
+}
+
+// The disk refuses the log sync that would cover a score: that PC takes the failure path without
+// an acknowledgement; scores before and after it, and PCs that send no score, are served.
+TEST_F(ScoreFilingTest, FailedLogSyncFailsExactlyTheScoresItCovered) {
+    SyncWatch watch;
+    ASSERT_EQ(Database::open(dataDir()), Database::OpenResult::Ok);
+    startServer();
+    TestClient& before = connectPc(QStringLiteral("127.0.0.4"));
+    TestClient& refused = connectPc(QStringLiteral("127.0.0.5"));
+    TestClient& bystander = connectPc(QStringLiteral("127.0.0.6"));
+    TestClient& after = connectPc(QStringLiteral("127.0.0.7"));
+    QStringList fields = typingTest();
+    const auto handIn = [&](TestClient& pc, const QString& id) {
+        fields[2] = id;
+        pc.send(scoreMessage(fields));
+    };
+    handIn(before, QStringLiteral("ID-before"));
+    ASSERT_TRUE(before.waitFor(kReceived));
+
+    SyncWatch::failLogSyncs(true);
+    handIn(refused, QStringLiteral("ID-refused"));
+    EXPECT_TRUE(refused.waitForClosed());
+    EXPECT_EQ(refused.unread(), QString());
+    EXPECT_TRUE(bystander.roundTrip());
+    SyncWatch::failLogSyncs(false);
+
+    handIn(after, QStringLiteral("ID-after"));
+    EXPECT_TRUE(after.waitFor(kReceived));
+    EXPECT_TRUE(before.roundTrip());
+    EXPECT_EQ(errorRecords(QStringLiteral("Wsk1_DataArrival_Err")), 1);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("無法寫入磁碟")));
+    EXPECT_TRUE(
+        errorLog().contains(QStringLiteral("錯誤代碼：%1").arg(ProtocolFailure::StatementFailed)));
+    clients.clear();
+    server.reset();
+    Database::close();
+}

@@ -320,12 +320,16 @@ TEST(OaDispatchProgram, OpenedFromTheCommandLineItListensAtOnce) {
                   {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"),
                    QStringLiteral("oa-dispatch")});
     ASSERT_TRUE(console.waitForStarted(30000));
-    const auto listening = [port] {
+    const auto listening = [port, &console] {
+        if (console.state() == QProcess::NotRunning)
+            return true;
         QTcpSocket probe;
         probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
         return probe.waitForConnected(1000);
     };
-    ASSERT_TRUE(QTest::qWaitFor(listening, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(listening, 60000)) << console.readAllStandardError().toStdString();
+    ASSERT_EQ(console.state(), QProcess::Running)
+        << "exit " << console.exitCode() << ": " << console.readAllStandardError().toStdString();
     TestClient pc(QStringLiteral("127.0.0.2"));
     ASSERT_TRUE(pc.connectTo(port));
     EXPECT_TRUE(pc.waitFor(QStringLiteral("[ConnectionMode] LinkCondi=False")));

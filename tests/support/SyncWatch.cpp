@@ -9,6 +9,7 @@ namespace {
 // The counts outlive the watch: files opened through it may still be closed afterwards.
 std::atomic<qint64> g_unsynced{0};
 std::atomic<int> g_syncs{0};
+std::atomic<bool> g_failSyncs{false};
 sqlite3_vfs* g_system = nullptr;
 sqlite3_vfs g_watch;
 sqlite3_io_methods g_methods;
@@ -40,6 +41,8 @@ int fileTruncate(sqlite3_file* file, sqlite3_int64 size) {
     return realOf(file)->pMethods->xTruncate(realOf(file), size);
 }
 int fileSync(sqlite3_file* file, int flags) {
+    if (g_failSyncs && reinterpret_cast<WatchedFile*>(file)->isLog)
+        return SQLITE_IOERR_FSYNC;
     const int rc = realOf(file)->pMethods->xSync(realOf(file), flags);
     if (rc == SQLITE_OK && reinterpret_cast<WatchedFile*>(file)->isLog) {
         g_unsynced = 0;
@@ -138,6 +141,7 @@ SyncWatch::SyncWatch() {
     g_system = sqlite3_vfs_find(nullptr);
     g_unsynced = 0;
     g_syncs = 0;
+    g_failSyncs = false;
     g_methods = sqlite3_io_methods{3,
                                    fileClose,
                                    fileRead,
@@ -189,4 +193,8 @@ qint64 SyncWatch::unsyncedLogBytes() {
 
 int SyncWatch::logSyncs() {
     return g_syncs;
+}
+
+void SyncWatch::failLogSyncs(bool fail) {
+    g_failSyncs = fail;
 }

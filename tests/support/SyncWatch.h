@@ -17,4 +17,6 @@ public:
     static qint64 unsyncedLogBytes();
     // Syncs of a write-ahead log so far.
     static int logSyncs();
+    // While set, every sync of a write-ahead log fails as a full or broken disk would.
+    static void failLogSyncs(bool fail);
 };

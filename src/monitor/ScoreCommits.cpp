@@ -1,0 +1,87 @@
+#include "ScoreCommits.h"
+
+#include "ControlConnection.h"
+#include "store/RelaxedSync.h"
+
+ScoreCommits::ScoreCommits(ScoreFiling& filing, QObject* parent)
+    : QObject(parent), m_filing(filing) {
+    connect(&m_sync, &LogSync::synced, this, &ScoreCommits::onSynced);
+}
+
+ScoreCommits::~ScoreCommits() {
+    const QSignalBlocker quiet(this);
+    commit();
+}
+
+void ScoreCommits::add(ControlConnection* element, ScoreFiling::Record record) {
+    m_queued.append({element, element->peerIp(), record.marksPc()});
+    m_queuedRecords.append(std::move(record));
+    if (!m_commitScheduled) {
+        m_commitScheduled = true;
+        QMetaObject::invokeMethod(this, &ScoreCommits::commit, Qt::QueuedConnection);
+    }
+}
+
+bool ScoreCommits::isQueued(const ControlConnection* element) const {
+    for (const Pending& pending : m_queued) {
+        if (pending.element == element)
+            return true;
+    }
+    return false;
+}
+
+void ScoreCommits::forget(const ControlConnection* element) {
+    for (Synced& synced : m_unsynced) {
+        for (Pending& pending : synced.scores) {
+            if (pending.element == element)
+                pending.element = nullptr;
+        }
+    }
+}
+
+void ScoreCommits::commit() {
+    m_commitScheduled = false;
+    if (m_queued.isEmpty())
+        return;
+    QList<Pending> batch;
+    batch.swap(m_queued);
+    QList<ScoreFiling::Record> records;
+    records.swap(m_queuedRecords);
+    QList<std::optional<ProtocolFailure>> results;
+    try {
+        // The commit only reaches the log file; the log sync below brings it to the disk before
+        // any of these scores is acknowledged.
+        const RelaxedSync relaxed;
+        results = m_filing.store(records);
+    } catch (const SqlError& error) {
+        results = QList<std::optional<ProtocolFailure>>(records.size(),
+                                                        ProtocolFailure::statement(error));
+    }
+    QList<Settled> failed;
+    Synced written;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        if (results[i])
+            failed.append({batch[i].element, batch[i].ip, results[i], batch[i].marksPc});
+        else
+            written.scores.append(batch[i]);
+    }
+    if (!written.scores.isEmpty()) {
+        written.request = m_sync.request();
+        m_unsynced.append(std::move(written));
+    }
+    if (!failed.isEmpty())
+        emit settled(failed);
+}
+
+void ScoreCommits::onSynced(quint64 upTo, const QString& error) {
+    std::optional<ProtocolFailure> failure;
+    if (!error.isEmpty())
+        failure = ProtocolFailure{ProtocolFailure::StatementFailed, error};
+    QList<Settled> scores;
+    while (!m_unsynced.isEmpty() && m_unsynced.first().request <= upTo) {
+        for (const Pending& pending : m_unsynced.takeFirst().scores)
+            scores.append({pending.element, pending.ip, failure, pending.marksPc});
+    }
+    if (!scores.isEmpty())
+        emit settled(scores);
+}

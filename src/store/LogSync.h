@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <sys/types.h>
+
+struct sqlite3_vfs;
+
+// Brings the shared connection's write-ahead log to the disk on a thread of its own, so that a
+// commit made without waiting for the disk (synchronous=NORMAL) is made durable while the event
+// loop goes on. A sync covers every commit made before it began: requests that come while one
+// sync runs are all served by the next one (group commit).
+//
+// The log is synced through SQLite's own file layer (the connection's), on a handle of its own:
+// the same disk sync SQLite makes at a commit with synchronous=FULL, the directory included the
+// first time a log file is synced. A log file that is gone was copied into the database file,
+// and that synced, before SQLite removed it.
+class LogSync : public QObject {
+    Q_OBJECT
+public:
+    explicit LogSync(QObject* parent = nullptr);
+    // Serves the requests made so far before it returns.
+    ~LogSync() override;
+    LogSync(const LogSync&) = delete;
+    LogSync& operator=(const LogSync&) = delete;
+
+    // Asks for everything committed on the shared connection so far to reach the disk; returns
+    // the request's number (1, 2, ...), which `synced` names when it is served.
+    quint64 request();
+
+signals:
+    // Every request up to `upTo` is served: its commits are on the disk when `error` is empty.
+    void synced(quint64 upTo, const QString& error);
+
+private:
+    void run();
+    QString syncLog(sqlite3_vfs* vfs, const QByteArray& path);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    quint64 m_requested = 0;
+    quint64 m_served = 0;
+    bool m_stopping = false;
+    // Where the log of the latest request is; an empty path when it could not be found.
+    sqlite3_vfs* m_vfs = nullptr;
+    QByteArray m_path;
+    QString m_findError;
+    // Only the sync thread touches it: the log file whose directory entry is known to be synced.
+    ino_t m_syncedInode = 0;
+    std::thread m_thread;
+};
