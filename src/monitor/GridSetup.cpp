@@ -2,6 +2,7 @@
 
 #include "ScoreViewModel.h"
 #include "SurvoraModel.h"
+#include "ui/GridLook.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -14,35 +15,15 @@ namespace {
 // Content wider than this is elided rather than widening its column further.
 constexpr int kWidestContent = 240;
 
-// Never narrower than the caption or (up to a limit) the rows shown. The caption is measured
-// as well: a header not yet polished underestimates its own sections.
 void setWidth(QTableView* grid, int column, int width) {
-    const QAbstractItemView* view = grid;
-    const QHeaderView* header = grid->horizontalHeader();
-    const int content = std::min(view->sizeHintForColumn(column), kWidestContent);
-    const int caption = header->fontMetrics().horizontalAdvance(
-                            grid->model()->headerData(column, Qt::Horizontal).toString()) +
-                        16;
-    grid->setColumnWidth(column,
-                         std::max({width, header->sectionSizeHint(column), content, caption}));
+    gridlook::setWidth(grid, column, width, kWidestContent);
 }
 } // namespace
 
 namespace gridsetup {
 QTableView* makeGrid(const QString& name, QWidget* parent) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setAlternatingRowColors(true);
-    grid->setWordWrap(false);
-    grid->verticalHeader()->setDefaultSectionSize(24);
-    grid->verticalHeader()->setVisible(false);
+    QTableView* grid = gridlook::make(name, parent);
     grid->horizontalHeader()->setStretchLastSection(true);
-    grid->horizontalHeader()->setHighlightSections(false);
-    // Content widths are measured on the rows in view and a few more, not on every row.
-    grid->horizontalHeader()->setResizeContentsPrecision(50);
     return grid;
 }
 

@@ -1,7 +1,7 @@
 #include "RosterBox.h"
 
-#include "NumericKeyFilter.h"
-#include "NumericKeys.h"
+#include "ui/NumericKeyFilter.h"
+#include "ui/NumericKeys.h"
 
 #include <QComboBox>
 #include <QIntValidator>

@@ -3,7 +3,6 @@
 #include "charts/ScoreChart.h"
 #include "CommandBar.h"
 #include "ConsoleExports.h"
-#include "DigitCellDelegate.h"
 #include "GridHint.h"
 #include "GridSetup.h"
 #include "HandInLine.h"
@@ -21,6 +20,7 @@
 #include "SurvoraBackupModel.h"
 #include "TestScoreView.h"
 #include "ui/Dialogs.h"
+#include "ui/DigitCellDelegate.h"
 #include "ViewParts.h"
 
 #include <QComboBox>

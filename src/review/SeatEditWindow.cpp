@@ -1,10 +1,10 @@
 #include "SeatEditWindow.h"
 
 #include "ReviewGrid.h"
-#include "SeatCellDelegate.h"
 #include "shell/ReviewSelection.h"
 #include "store/SqlError.h"
 #include "ui/Dialogs.h"
+#include "ui/DigitCellDelegate.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,7 +33,10 @@ SeatEditWindow::SeatEditWindow(ReviewSelection& review, Dialogs& dialogs, const 
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
-    m_grid->setItemDelegate(new SeatCellDelegate(dialogs, m_grid));
+    // Seat numbers take digits only; a refused key on the grid itself is told as well.
+    auto* digits = new DigitCellDelegate(dialogs, m_grid);
+    digits->watch(m_grid);
+    m_grid->setItemDelegate(digits);
     auto* hint = new QLabel(QStringLiteral("※請在上表直接編輯資料"), this);
     hint->setObjectName(QStringLiteral("Label1"));
     auto* confirm = new QPushButton(QStringLiteral("修改確定"), this);

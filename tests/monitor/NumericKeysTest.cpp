@@ -1,4 +1,4 @@
-#include "monitor/NumericKeys.h"
+#include "ui/NumericKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "DigitCellDelegate.h"
 
+#include "Dialogs.h"
 #include "NumericKeyFilter.h"
 #include "NumericKeys.h"
-#include "ui/Dialogs.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Which key presses the digits-only fields of the monitoring views take.
+// Which key presses the digits-only fields take.
 namespace numerickeys {
-// A cell of the seat-correction grid or the test score grid: digits, Backspace, Enter and Tab
+// A grid cell that takes digits (a seat number, a test number): digits, Backspace, Enter and Tab
 // pass, and so do keys that type nothing (arrows, paging, shortcuts). Any other character is
 // refused; the window then says "請輸入數字".
 bool cellAccepts(int key, const QString& text);
