@@ -41,19 +41,6 @@ const Entry* entryOf(const QString& keyword) {
     return nullptr;
 }
 
-// Whether the bytes start with "[" + a keyword of the catalogue + "] " (letter case ignored).
-bool opensWithKnownHead(const QByteArray& bytes) {
-    if (!bytes.startsWith('['))
-        return false;
-    for (const Entry& entry : kCatalogue) {
-        const qsizetype length = qstrlen(entry.keyword);
-        if (bytes.size() >= length + 3 && bytes[length + 1] == ']' && bytes[length + 2] == ' ' &&
-            qstrnicmp(bytes.constData() + 1, entry.keyword, length) == 0)
-            return true;
-    }
-    return false;
-}
-
 // A strict prefix of "true" or "false", the empty text included.
 bool isCutTruth(const QString& text) {
     const QString value = text.trimmed();
@@ -92,7 +79,8 @@ MessageRules ControlMessage::framingRules(std::shared_ptr<const TextCodec> codec
         [codec = std::move(codec), recordFields = std::move(recordFields)](const QByteArray& tail) {
             // Only a known head followed by a tail of a record's size is decoded and counted: a
             // connection that trickles other bytes costs no pass over its buffer at every quiet.
-            return tail.size() <= kLongestWaitingTail && opensWithKnownHead(tail) &&
+            return tail.size() <= kLongestWaitingTail &&
+                   MessageRules::opensWithHead(tail, keywords()) &&
                    isCutShort(codec->decode(tail), recordFields);
         });
 }

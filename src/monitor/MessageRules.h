@@ -17,6 +17,20 @@ struct MessageRules {
     explicit MessageRules(QList<QByteArray> keywordList, WaitRule waitRule = {})
         : keywords(std::move(keywordList)), waitsForMore(std::move(waitRule)) {}
 
+    // Whether `bytes` start with "[" + one of `keywords` + "] " (letter case ignored).
+    static bool opensWithHead(const QByteArray& bytes, const QList<QByteArray>& keywords) {
+        if (!bytes.startsWith('['))
+            return false;
+        for (const QByteArray& keyword : keywords) {
+            const qsizetype length = keyword.size();
+            if (bytes.size() >= length + 3 && bytes[length + 1] == ']' &&
+                bytes[length + 2] == ' ' &&
+                qstrnicmp(bytes.constData() + 1, keyword.constData(), length) == 0)
+                return true;
+        }
+        return false;
+    }
+
     QList<QByteArray> keywords; // ASCII, without brackets, in any letter case
     // `tail`: the buffered bytes after the last cut, from the start of a message.
     WaitRule waitsForMore;

@@ -37,19 +37,6 @@ OaCommand commandOf(const QString& head) {
                                     : commandNamed(QStringView(head).mid(1, head.size() - 2));
     return bracketed != OaCommand::Unknown ? bracketed : commandNamed(head);
 }
-// Whether the bytes start with "[" + a command of the catalogue + "] " (letter case ignored).
-bool opensWithKnownHead(const QByteArray& bytes) {
-    if (!bytes.startsWith('['))
-        return false;
-    for (const Entry& entry : kCatalogue) {
-        const qsizetype length = qstrlen(entry.keyword);
-        if (bytes.size() >= length + 3 && bytes[length + 1] == ']' && bytes[length + 2] == ' ' &&
-            qstrnicmp(bytes.constData() + 1, entry.keyword, length) == 0)
-            return true;
-    }
-    return false;
-}
-
 // A mode cut before its end: a strict prefix of one of the two modes' names, the empty text
 // included.
 bool isCutMode(const QString& mode) {
@@ -75,8 +62,8 @@ MessageRules OaMessage::framingRules(std::shared_ptr<const TextCodec> codec) {
     return MessageRules(keywords(), [codec = std::move(codec)](const QByteArray& tail) {
         // Only a known head followed by a tail of a message's size is decoded: a connection that
         // trickles other bytes costs no pass over its buffer at every quiet time.
-        return tail.size() <= kLongestWaitingTail && opensWithKnownHead(tail) &&
-               isCutShort(codec->decode(tail));
+        return tail.size() <= kLongestWaitingTail &&
+               MessageRules::opensWithHead(tail, keywords()) && isCutShort(codec->decode(tail));
     });
 }
 
