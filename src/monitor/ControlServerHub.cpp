@@ -7,12 +7,17 @@
 
 ControlServerHub::ControlServerHub(AppContext& context, Dialogs& dialogs,
                                    const QHostAddress& listenAddress, QObject* parent)
-    : QObject(parent), m_context(context), m_dialogs(dialogs),
-      m_server(std::make_unique<ControlServer>(context, dialogs)) {
-    m_server->setListenAddress(listenAddress);
-}
+    : QObject(parent), m_context(context), m_dialogs(dialogs), m_listenAddress(listenAddress) {}
 
 ControlServerHub::~ControlServerHub() = default;
+
+ControlServer& ControlServerHub::server() const {
+    if (!m_server) {
+        m_server = std::make_unique<ControlServer>(m_context, m_dialogs);
+        m_server->setListenAddress(m_listenAddress);
+    }
+    return *m_server;
+}
 
 QString ControlServerHub::handOverQuestion(const QString& running, const QString& taking,
                                            int connected) {
@@ -27,7 +32,7 @@ bool ControlServerHub::confirmHandOver(const QString& title) {
     if (!m_owner)
         return true;
     if (m_dialogs.question(
-            handOverQuestion(m_owner->serverOwnerTitle(), title, m_server->connectedCount()),
+            handOverQuestion(m_owner->serverOwnerTitle(), title, server().connectedCount()),
             handOverTitle()))
         return true;
     restoreOwnerMode();
@@ -36,16 +41,16 @@ bool ControlServerHub::confirmHandOver(const QString& title) {
 
 bool ControlServerHub::take(ServerOwner& owner) {
     if (m_owner == &owner)
-        return m_server->isListening();
+        return server().isListening();
     ServerOwner* previous = m_owner;
     m_owner = &owner;
     owner.applyWorkMode(m_context.mode);
-    m_server->setOwner(&owner);
+    server().setOwner(&owner);
     bool listening = true;
     if (previous)
         previous->serverHandedOver();
     else
-        listening = m_server->start();
+        listening = server().start();
     emit ownerChanged();
     return listening;
 }
@@ -54,8 +59,8 @@ void ControlServerHub::release(const ServerOwner& owner) {
     if (m_owner != &owner)
         return;
     m_owner = nullptr;
-    m_server->setOwner(nullptr);
-    m_server->stop();
+    server().setOwner(nullptr);
+    server().stop();
     emit ownerChanged();
 }
 

@@ -23,8 +23,9 @@ public:
                      QObject* parent = nullptr);
     ~ControlServerHub() override;
 
-    ControlServer& server() { return *m_server; }
-    const ControlServer& server() const { return *m_server; }
+    // The server is made when a window first needs it, after start-up has read the settings its
+    // logs, caps and text encoding come from.
+    ControlServer& server() const;
     // The window running the server; nullptr while none does.
     const ServerOwner* owner() const { return m_owner; }
     bool isRunning() const { return m_owner != nullptr; }
@@ -51,6 +52,7 @@ signals:
 private:
     AppContext& m_context;
     Dialogs& m_dialogs;
-    std::unique_ptr<ControlServer> m_server;
+    QHostAddress m_listenAddress;
+    mutable std::unique_ptr<ControlServer> m_server;
     ServerOwner* m_owner = nullptr;
 };

@@ -80,6 +80,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_console.setProcessEnvironment(environment);
         m_console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_console.setWorkingDirectory(m_workingDir.path());
         m_console.start(QStringLiteral(SCORE_MONITOR_BINARY),
                         {QStringLiteral("--data-dir"), m_data.path(), QStringLiteral("--open"),
                          QStringLiteral("monitor")});
@@ -191,6 +192,8 @@ protected:
     }
 
     QTemporaryDir m_data;
+    // Where the console runs from: nothing of it belongs there.
+    QTemporaryDir m_workingDir;
     quint16 m_controlPort = 0;
     quint16 m_filesPort = 0;
     quint16 m_studentPort = 0;
@@ -206,6 +209,32 @@ TEST_F(ConsoleSessionTest, TestSessionOfFortyPcsIsStoredScoreForScore) {
     EXPECT_EQ(m_sentScores.size(), 40u);
     EXPECT_EQ(storedTestScores(), m_sentScores);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Personal_Collection")), 40);
+}
+
+// The settings of the data folder are in force from the first connection: its caps refuse, and
+// the refusal is logged in the data folder, not wherever the console was started from.
+TEST_F(ConsoleSessionTest, ConnectionCapAndErrorLogFollowTheDataFolderSettings) {
+    killConsole();
+    ASSERT_NO_FATAL_FAILURE(startConsole("[network]\nmaxPerAddress=1\n"));
+    const QHostAddress pc(QStringLiteral("127.0.0.77"));
+    QTcpSocket first;
+    first.bind(pc, 0);
+    first.connectToHost(QHostAddress::LocalHost, m_controlPort);
+    ASSERT_TRUE(first.waitForConnected(10000));
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    EXPECT_TRUE(first.readAll().startsWith("[ConnectionMode] Survora"));
+
+    QTcpSocket second;
+    second.bind(pc, 0);
+    QSignalSpy closed(&second, &QTcpSocket::disconnected);
+    second.connectToHost(QHostAddress::LocalHost, m_controlPort);
+    EXPECT_TRUE(closed.wait(10000)) << "a second connection from one address was kept";
+    EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState);
+
+    QFile log(QDir(m_data.path()).filePath(QStringLiteral("KeyinErrMsg.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no error log in the data folder";
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("127.0.0.77")));
+    EXPECT_TRUE(QDir(m_workingDir.path()).isEmpty(QDir::Files));
 }
 
 TEST_F(ConsoleSessionTest, PracticeSessionIsRefusedWhileTheConsoleCollectsTests) {
