@@ -1,7 +1,6 @@
 #include "ClassListCache.h"
 
 #include "shell/AppContext.h"
-#include "store/RelaxedSync.h"
 #include "store/Sql.h"
 
 #include <QStringList>

@@ -1,7 +1,6 @@
 #include "ScoreCommits.h"
 
 #include "ControlConnection.h"
-#include "store/RelaxedSync.h"
 
 ScoreCommits::ScoreCommits(ScoreFiling& filing, QObject* parent)
     : QObject(parent), m_filing(filing) {
@@ -47,16 +46,9 @@ void ScoreCommits::commit() {
     batch.swap(m_queued);
     QList<ScoreFiling::Record> records;
     records.swap(m_queuedRecords);
-    QList<std::optional<ProtocolFailure>> results;
-    try {
-        // The commit only reaches the log file; the log sync below brings it to the disk before
-        // any of these scores is acknowledged.
-        const RelaxedSync relaxed;
-        results = m_filing.store(records);
-    } catch (const SqlError& error) {
-        results = QList<std::optional<ProtocolFailure>>(records.size(),
-                                                        ProtocolFailure::statement(error));
-    }
+    // The commit only reaches the log file; the log sync below brings it to the disk before any
+    // of these scores is acknowledged.
+    const QList<std::optional<ProtocolFailure>> results = m_filing.storeInPassBatch(records);
     QList<Settled> failed;
     Synced written;
     for (qsizetype i = 0; i < batch.size(); ++i) {

@@ -298,30 +298,52 @@ void ScoreFiling::write(const Record& record) {
         m_pcs.markPracticeScore(record.ip, record.markScore, record.markErr);
 }
 
-QList<std::optional<ProtocolFailure>> ScoreFiling::store(const QList<Record>& records) {
+QList<std::optional<ProtocolFailure>> ScoreFiling::writeEach(const QList<Record>& records) {
     QList<std::optional<ProtocolFailure>> results;
-    try {
-        Sql::begin();
-        for (const Record& record : records) {
-            Sql::exec(QStringLiteral("SAVEPOINT score_record"));
-            try {
-                write(record);
-                results << std::nullopt;
-            } catch (const SqlError& error) {
-                // Undo this record only; the others of the transaction stay.
-                Sql::exec(QStringLiteral("ROLLBACK TO score_record"));
-                results << ProtocolFailure::statement(error);
-            }
-            Sql::exec(QStringLiteral("RELEASE score_record"));
+    for (const Record& record : records) {
+        Sql::exec(QStringLiteral("SAVEPOINT score_record"));
+        try {
+            write(record);
+            results << std::nullopt;
+        } catch (const SqlError& error) {
+            // Undo this record only; the others of the transaction stay.
+            Sql::exec(QStringLiteral("ROLLBACK TO score_record"));
+            results << ProtocolFailure::statement(error);
         }
-        Sql::commit();
-    } catch (const SqlError& error) {
-        // The transaction itself broke: nothing of it is kept.
-        const ProtocolFailure failure = ProtocolFailure::statement(error);
-        Sql::rollback();
-        results.resize(records.size());
-        for (std::optional<ProtocolFailure>& result : results)
-            result = failure;
+        Sql::exec(QStringLiteral("RELEASE score_record"));
     }
     return results;
+}
+
+namespace {
+// The transaction itself broke: nothing of it is kept.
+QList<std::optional<ProtocolFailure>> allFailed(qsizetype count, const SqlError& error) {
+    Sql::rollback();
+    return QList<std::optional<ProtocolFailure>>(count, ProtocolFailure::statement(error));
+}
+} // namespace
+
+QList<std::optional<ProtocolFailure>> ScoreFiling::store(const QList<Record>& records) {
+    try {
+        Sql::begin();
+        QList<std::optional<ProtocolFailure>> results = writeEach(records);
+        Sql::commit();
+        return results;
+    } catch (const SqlError& error) {
+        return allFailed(records.size(), error);
+    }
+}
+
+QList<std::optional<ProtocolFailure>> ScoreFiling::storeInPassBatch(const QList<Record>& records) {
+    try {
+        QList<std::optional<ProtocolFailure>> results;
+        {
+            const RelaxedSync relaxed;
+            results = writeEach(records);
+        }
+        Sql::endPassBatch();
+        return results;
+    } catch (const SqlError& error) {
+        return allFailed(records.size(), error);
+    }
 }

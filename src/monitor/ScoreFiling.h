@@ -20,6 +20,8 @@ class StudentPcTable;
 // and checks a record without writing anything; `store` writes checked records in one
 // transaction, each record atomic on its own (a savepoint), and commits with a full sync. A
 // record is on disk when `store` returns success for it, before anybody acknowledges it.
+// `storeInPassBatch` writes them the same way into the pass's batch and commits it without a
+// sync: its caller syncs the log (LogSync) before it acknowledges any of them.
 class ScoreFiling {
 public:
     // Where each field of one kind of record goes.
@@ -72,10 +74,13 @@ public:
     // Writes the records; per record, nullopt when it is stored or the failure that kept it
     // out. A record that fails leaves nothing behind; when the commit fails, none is stored.
     QList<std::optional<ProtocolFailure>> store(const QList<Record>& records);
+    QList<std::optional<ProtocolFailure>> storeInPassBatch(const QList<Record>& records);
 
 private:
     static Record checkedRecord(const Layout& layout, const QString& ip, const QStringList& fields);
     void write(const Record& record);
+    // Writes each record under a savepoint of the open transaction.
+    QList<std::optional<ProtocolFailure>> writeEach(const QList<Record>& records);
 
     const WorkMode& m_mode;
     StudentPcTable& m_pcs;

@@ -110,6 +110,11 @@ bool Database::create(const QString& dataDir, QString* error) {
 void Database::close() {
     if (!QSqlDatabase::contains(QSqlDatabase::defaultConnection))
         return;
+    try {
+        Sql::endPassBatch();
+    } catch (const SqlError&) {
+        // Only re-sent state was in the batch; the close goes on.
+    }
     Sql::forgetPrepared();
     {
         QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);

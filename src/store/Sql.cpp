@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +32,19 @@ QHash<QString, QHash<QString, QSqlQuery>>& preparedByConnection() {
 
 QHash<QString, QSqlQuery>& prepared() {
     return preparedByConnection()[connectionName()];
+}
+
+// The pass's batch of the shared connection and what decides whether a write joins it.
+struct PassBatch {
+    bool open = false;
+    bool endPosted = false;
+    bool explicitOpen = false;
+    int relaxedDepth = 0;
+};
+
+PassBatch& passBatch() {
+    static PassBatch batch;
+    return batch;
 }
 
 [[noreturn]] void fail(const QString& statement, const QSqlError& error) {
@@ -130,6 +144,8 @@ void Sql::forEachRow(const QString& statement, const QVariantList& values,
 }
 
 int Sql::exec(const QString& statement, const QVariantList& values) {
+    if (passBatch().relaxedDepth == 0)
+        endPassBatch();
     QSqlQuery& query = run(statement, values);
     const int changed = query.numRowsAffected();
     query.finish();
@@ -137,6 +153,8 @@ int Sql::exec(const QString& statement, const QVariantList& values) {
 }
 
 qint64 Sql::insert(const QString& statement, const QVariantList& values) {
+    if (passBatch().relaxedDepth == 0)
+        endPassBatch();
     QSqlQuery& query = run(statement, values);
     const qint64 rowid = query.lastInsertId().toLongLong();
     query.finish();
@@ -144,12 +162,17 @@ qint64 Sql::insert(const QString& statement, const QVariantList& values) {
 }
 
 void Sql::begin() {
+    endPassBatch();
     QSqlDatabase db = connection();
     if (!db.transaction())
         fail(QStringLiteral("BEGIN"), db.lastError());
+    if (connectionName().isEmpty())
+        passBatch().explicitOpen = true;
 }
 
 void Sql::commit() {
+    if (connectionName().isEmpty())
+        passBatch().explicitOpen = false;
     QSqlDatabase db = connection();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
@@ -159,7 +182,73 @@ void Sql::commit() {
 }
 
 void Sql::rollback() noexcept {
+    if (connectionName().isEmpty()) {
+        PassBatch& batch = passBatch();
+        if (batch.open) {
+            batch.open = false;
+            connection().rollback();
+            QSqlQuery(connection()).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+            return;
+        }
+        batch.explicitOpen = false;
+    }
     connection().rollback();
+}
+
+bool Sql::joinPassBatch() {
+    PassBatch& batch = passBatch();
+    if (batch.open)
+        return true;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (batch.explicitOpen || !connectionName().isEmpty() || !application)
+        return false;
+    QSqlDatabase db = connection();
+    QSqlQuery pragma(db);
+    // The safety level can only change outside a transaction.
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        fail(QStringLiteral("PRAGMA synchronous=NORMAL"), pragma.lastError());
+    if (!db.transaction())
+        fail(QStringLiteral("BEGIN"), db.lastError());
+    batch.open = true;
+    if (!batch.endPosted) {
+        batch.endPosted = true;
+        QMetaObject::invokeMethod(
+            application,
+            [] {
+                passBatch().endPosted = false;
+                try {
+                    endPassBatch();
+                } catch (const SqlError&) {
+                    // Only state that the PCs report again was lost; a score's own commit fails
+                    // and takes its failure path.
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void Sql::endPassBatch() {
+    PassBatch& batch = passBatch();
+    if (!batch.open || !connectionName().isEmpty())
+        return;
+    batch.open = false;
+    QSqlDatabase db = connection();
+    const bool committed = db.commit();
+    const QSqlError error = db.lastError();
+    if (!committed)
+        db.rollback();
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (!committed)
+        fail(QStringLiteral("COMMIT"), error);
+}
+
+void Sql::enterRelaxed() {
+    ++passBatch().relaxedDepth;
+}
+
+void Sql::leaveRelaxed() {
+    --passBatch().relaxedDepth;
 }
 
 void Sql::forgetPrepared() {

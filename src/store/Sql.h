@@ -49,10 +49,25 @@ public:
         }
         commit();
     }
+    // An explicit transaction first commits the pass's batch (below), if one is open.
     static void begin();
     // A commit that fails is rolled back before SqlError is thrown.
     static void commit();
+    // Rolls back the explicit transaction, or the pass's batch.
     static void rollback() noexcept;
+
+    // Writes that need not wait for the disk (see RelaxedSync) share one transaction per pass of
+    // the event loop on the shared connection, committed without a disk sync when the pass ends:
+    // a burst of a classroom's state reports costs one commit per pass instead of one each.
+    // Returns false where there is no batch (no event loop, an explicit transaction, another
+    // connection): the write then commits on its own.
+    static bool joinPassBatch();
+    // Commits the pass's batch now, if one is open; a failed commit is rolled back and throws.
+    // A write that must wait for the disk (outside RelaxedSync) does this first by itself.
+    static void endPassBatch();
+    // Whether a RelaxedSync scope lives: its writes stay in the batch.
+    static void enterRelaxed();
+    static void leaveRelaxed();
 
     // Drops the kept statements; called before the shared connection closes.
     static void forgetPrepared();

@@ -191,6 +191,28 @@ protected:
         return rows;
     }
 
+    // Counts with `sql` on a connection of the test's own while the console runs, until the count
+    // is `expected` (or ten seconds passed); returns the last count. The console commits the PC
+    // table, volatile state, at the end of the pass it answered in: it shows a moment later.
+    int countOnceItShows(const QString& sql, int expected) {
+        const QString name = QStringLiteral("watch");
+        int rows = -1;
+        for (int attempt = 0; attempt < 200 && rows != expected; ++attempt) {
+            if (attempt > 0)
+                QTest::qWait(50);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(Database::filePath(m_data.path()));
+                if (db.open()) {
+                    QSqlQuery query(sql, db);
+                    rows = query.next() ? query.value(0).toInt() : -1;
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        return rows;
+    }
+
     QTemporaryDir m_data;
     // Where the console runs from: nothing of it belongs there.
     QTemporaryDir m_workingDir;
@@ -367,7 +389,9 @@ TEST_F(ConsoleSessionTest, ReturnedFilesLandByteExactUnderTheTestFolder) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), ReturnContent::bytes(config.seed, sent.pc, 1, 5000));
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Survora WHERE FileSended = 1")), 2);
+    EXPECT_EQ(
+        countOnceItShows(QStringLiteral("SELECT COUNT(*) FROM Survora WHERE FileSended = 1"), 2),
+        2);
 }
 
 // The scores of one database file, read on a connection of the test's own.
