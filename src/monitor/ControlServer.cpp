@@ -255,23 +255,17 @@ void ControlServer::acceptPending() {
 
 void ControlServer::accept(QTcpSocket* socket) {
     const QString ip = transfer::peerIp(socket->peerAddress());
-    int fromAddress = 0;
-    for (const ControlConnection* element : std::as_const(m_elements)) {
-        if (element && element->state() != ElementState::Closed && element->peerIp() == ip)
-            ++fromAddress;
-    }
-    int open = 0;
-    for (const ControlConnection* element : std::as_const(m_elements))
-        open += element && element->state() != ElementState::Closed ? 1 : 0;
-    if (!m_controlCap.admit(ip, fromAddress, open)) {
+    if (!m_controlCap.admit(ip, m_openFromAddress.value(ip), m_openElements)) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    const int index =
-        SocketElements::nextIndex(static_cast<int>(m_elements.size()) - 1, [this](int i) {
-            return m_elements[i]->state() == ElementState::Closed;
-        });
+    // The first closed element is reused, else a new one is added.
+    int index = static_cast<int>(m_elements.size());
+    if (!m_closedIndices.empty()) {
+        index = *m_closedIndices.begin();
+        m_closedIndices.erase(m_closedIndices.begin());
+    }
     if (index == m_elements.size()) {
         auto* element =
             new ControlConnection(index, m_rules, StreamLimits::of(m_context.settings), this);
@@ -284,6 +278,8 @@ void ControlServer::accept(QTcpSocket* socket) {
     }
     ControlConnection* element = m_elements[index];
     element->attach(socket);
+    ++m_openElements;
+    ++m_openFromAddress[ip];
     send(element, kConnectionMode);
 }
 
@@ -376,6 +372,12 @@ void ControlServer::endElement(ControlConnection* element, bool pcGone) {
     if (element->isHeld())
         m_scoreCommits.forget(element);
     const QString ip = element->peerIp();
+    if (element->state() != ElementState::Closed) {
+        --m_openElements;
+        if (--m_openFromAddress[ip] <= 0)
+            m_openFromAddress.remove(ip);
+        m_closedIndices.insert(element->index());
+    }
     element->close();
     if (pcGone) {
         try {

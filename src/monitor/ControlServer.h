@@ -17,6 +17,7 @@
 #include "StudentPcTable.h"
 #include "StudentRegister.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <set>
 
 class AppContext;
 class ControlConnection;
@@ -153,6 +155,11 @@ private:
     ReturnService m_returns;
     FileTransferServer m_files;
     QList<ControlConnection*> m_elements{nullptr}; // element 0 stands for the listener
+    // Kept as connections come and go, so that a burst of PCs is admitted in constant time each:
+    // the open elements, by address and in all, and the closed ones waiting for reuse.
+    QHash<QString, int> m_openFromAddress;
+    int m_openElements = 0;
+    std::set<int> m_closedIndices;
     // Checked scores on their way to the disk; each one's connection is held until it is settled.
     ScoreCommits m_scoreCommits;
     QTimer m_housekeeping;
