@@ -2,6 +2,8 @@
 
 #include "monitor/transfer/TransferProtocol.h"
 
+#include <sys/socket.h>
+
 namespace {
 // The most bytes taken from the socket at a time: every message may cost a statement, so one
 // connection's flood holds the event loop for a few hundred messages at most before the other
@@ -67,8 +69,23 @@ void ControlConnection::close() {
 }
 
 void ControlConnection::send(const QByteArray& bytes) {
-    if (isOpen())
-        m_socket->write(bytes);
+    if (!isOpen())
+        return;
+    // A reply goes straight into the system's buffer when nothing waits before it: the socket
+    // then never switches its write notifier on and off (costly with thousands of sockets in the
+    // event loop) nor keeps a write buffer of its own. What the system cannot take yet, or an
+    // error, goes the socket's way.
+    qsizetype sent = 0;
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (descriptor >= 0 && m_socket->bytesToWrite() == 0) {
+        const ssize_t written =
+            ::send(static_cast<int>(descriptor), bytes.constData(),
+                   static_cast<size_t>(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written > 0)
+            sent = written;
+    }
+    if (sent < bytes.size())
+        m_socket->write(bytes.constData() + sent, bytes.size() - sent);
 }
 
 void ControlConnection::hold() {
