@@ -115,7 +115,11 @@ void ControlConnection::readArrival() {
     while (isOpen() && m_socket->bytesAvailable() > 0) {
         // Never more than one byte past the cap: a flood is refused before it is scanned.
         const qint64 room = m_limits.bufferCap + 1 - m_framer.pendingSize();
-        m_framer.append(m_socket->read(std::min(room, kReadSlice)));
+        char slice[kReadSlice];
+        const qint64 got = m_socket->read(slice, std::min(room, kReadSlice));
+        if (got <= 0)
+            break;
+        m_framer.append(QByteArrayView(slice, got));
         arrived = true;
         deliverComplete();
         if (m_socket && m_framer.pendingSize() > m_limits.bufferCap) {

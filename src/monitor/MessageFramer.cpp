@@ -13,13 +13,11 @@ char lower(char c) {
 } // namespace
 
 MessageFramer::MessageFramer(MessageRules rules) : m_rules(std::move(rules)) {
-    for (QByteArray& keyword : m_rules.keywords) {
-        keyword = keyword.toLower();
+    for (const QByteArray& keyword : std::as_const(m_rules.keywords))
         m_longestKeyword = std::max(m_longestKeyword, keyword.size());
-    }
 }
 
-void MessageFramer::append(const QByteArray& bytes) {
+void MessageFramer::append(QByteArrayView bytes) {
     m_buffer.append(bytes);
 }
 

@@ -3,6 +3,7 @@
 #include "MessageRules.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <optional>
 
@@ -17,7 +18,9 @@ class MessageFramer {
 public:
     explicit MessageFramer(MessageRules rules);
 
-    void append(const QByteArray& bytes);
+    // The bytes are copied: the buffer never takes over the caller's block, which may be far
+    // larger than what it holds (one per connection of a full hall adds up).
+    void append(QByteArrayView bytes);
     // The next message that is followed by the start of another one; nullopt when none is.
     std::optional<QByteArray> takeMessage();
     // Whether the buffered tail cannot be a whole message yet: a strict prefix of a "[Keyword] "

@@ -14,8 +14,12 @@ struct MessageRules {
     using WaitRule = std::function<bool(const QByteArray& tail)>;
 
     MessageRules() = default;
+    // The keywords are lowered here, once: every connection's framer then shares this list.
     explicit MessageRules(QList<QByteArray> keywordList, WaitRule waitRule = {})
-        : keywords(std::move(keywordList)), waitsForMore(std::move(waitRule)) {}
+        : keywords(std::move(keywordList)), waitsForMore(std::move(waitRule)) {
+        for (QByteArray& keyword : keywords)
+            keyword = keyword.toLower();
+    }
 
     // Whether `bytes` start with "[" + one of `keywords` + "] " (letter case ignored).
     static bool opensWithHead(const QByteArray& bytes, const QList<QByteArray>& keywords) {
@@ -31,7 +35,7 @@ struct MessageRules {
         return false;
     }
 
-    QList<QByteArray> keywords; // ASCII, without brackets, in any letter case
+    QList<QByteArray> keywords; // ASCII, without brackets, in lower case
     // `tail`: the buffered bytes after the last cut, from the start of a message.
     WaitRule waitsForMore;
 };

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -257,12 +256,8 @@ void MainWindow::initialiseOnce() {
 }
 
 void MainWindow::loadBackground() {
-    const QImage picture(m_backgroundPath);
-    if (picture.isNull()) {
+    if (!m_workspace->setBackgroundFile(m_backgroundPath))
         m_dialogs.warning(QStringLiteral("找不到系統底圖"));
-        return;
-    }
-    m_workspace->setBackgroundImage(picture);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
