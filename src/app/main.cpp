@@ -36,6 +36,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -105,6 +106,15 @@ void useRuntimeFolder() {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
+// Every student connection's socket keeps a 16 KB receive block of which it uses a few hundred
+// bytes. From the heap, thousands of them are resident page for page, each one's neighbours
+// included; mapped on their own, only the pages written are. Blocks this large are rare
+// otherwise (pictures, exports), and those are better given back to the system when freed too.
+void mapSocketSizedBlocks() {
+    constexpr int kSocketBlockBytes = 16 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kSocketBlockBytes);
+}
+
 // The virtual platforms have no one to click a message box and no real screen.
 bool isVirtualDisplay() {
     const QString platform = QGuiApplication::platformName();
@@ -131,6 +141,7 @@ int main(int argc, char** argv) {
         return ExitCode::StartupFailed;
     }
     useRuntimeFolder();
+    mapSocketSizedBlocks();
     QApplication app(argc, argv);
     const CommandLine::Result command =
         CommandLine::parse(app.arguments(), environmentDataDir(), &subcommands);
