@@ -119,9 +119,23 @@ void ScoreChart::showDistribution(const QString& title, const ScoreDistribution&
     m_heading->setText(title);
     m_heading->setVisible(!title.isEmpty());
     m_summary->setText(distribution.summary());
+    m_stale = true;
+    if (isVisible())
+        buildIfStale();
+}
+
+void ScoreChart::buildIfStale() {
+    if (!m_stale)
+        return;
+    m_stale = false;
     QChart* old = m_view->chart();
-    m_view->setChart(makeChart(distribution));
+    m_view->setChart(makeChart(m_distribution));
     delete old;
+}
+
+void ScoreChart::showEvent(QShowEvent* event) {
+    buildIfStale();
+    QWidget::showEvent(event);
 }
 
 void ScoreChart::render(QPainter& painter, const QRectF& area) const {

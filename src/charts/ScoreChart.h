@@ -34,7 +34,15 @@ public:
     // Writes the picture to `path` (a PNG file); false, after telling the teacher, on failure.
     bool saveTo(const QString& path);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // A hidden chart (another tab) only notes the new figures: building a chart costs a few
+    // milliseconds, and a monitoring window asks for it every second. It is built when shown
+    // (a picture is drawn from the figures).
+    void buildIfStale();
+
     Dialogs& m_dialogs;
     QString m_pictureFolder;
     ScoreDistribution m_distribution;
@@ -43,4 +51,5 @@ private:
     QLabel* m_summary = nullptr;
     QChartView* m_view = nullptr;
     QPushButton* m_save = nullptr;
+    bool m_stale = false;
 };

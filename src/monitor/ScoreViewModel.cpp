@@ -56,7 +56,10 @@ void ScoreViewModel::read(bool newView) {
         throw;
     }
     m_fingerprint = fingerprint();
-    setRows(std::move(rows));
+    if (newView)
+        setRows(std::move(rows));
+    else
+        updateRows(std::move(rows));
     applyCaptions();
     emit reread(newView);
 }

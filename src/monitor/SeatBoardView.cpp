@@ -61,6 +61,8 @@ SeatBoardView::SeatBoardView(SurvoraModel& pcs, std::function<int()> roster, Set
     outer->addWidget(splitter);
 
     connect(&m_pcs, &QAbstractItemModel::modelReset, this, &SeatBoardView::refresh);
+    // Rows read again in place end with dataChanged over every row kept.
+    connect(&m_pcs, &QAbstractItemModel::dataChanged, this, &SeatBoardView::refresh);
     connect(m_widget, &SeatBoardWidget::tileClicked, this, &SeatBoardView::toggle);
     connect(m_columns, &QSpinBox::valueChanged, this, &SeatBoardView::setColumns);
     refresh();

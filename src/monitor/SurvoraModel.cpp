@@ -61,7 +61,7 @@ void SurvoraModel::refresh() {
 void SurvoraModel::load(const QString& sql) {
     SqlRows rows = Sql::rows(sql);
     m_seats = seatstates::ofRows(rows);
-    setRows(std::move(rows));
+    updateRows(std::move(rows));
     m_truthColumns.clear();
     m_centeredColumns.clear();
     m_selectedColumn = -1;

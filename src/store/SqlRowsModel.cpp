@@ -6,6 +6,29 @@ void SqlRowsModel::setRows(SqlRows rows) {
     endResetModel();
 }
 
+void SqlRowsModel::updateRows(SqlRows rows) {
+    const int before = static_cast<int>(m_rows.size());
+    const int after = static_cast<int>(rows.size());
+    if (rows.columns() != m_rows.columns() || before == 0 || after == 0) {
+        setRows(std::move(rows));
+        return;
+    }
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        m_rows = std::move(rows);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_rows = std::move(rows);
+        endInsertRows();
+    } else {
+        m_rows = std::move(rows);
+    }
+    const int kept = std::min(before, after);
+    if (kept > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+}
+
 int SqlRowsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows.size();
 }

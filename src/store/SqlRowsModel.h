@@ -15,6 +15,13 @@ public:
 
     // Shows these rows instead of the ones before; captions set for a field name stay.
     void setRows(SqlRows rows);
+    // The same, for rows read again with the same columns: the rows are changed in place (rows
+    // added or removed at the end, every other row's cells changed) instead of reset, so the
+    // views keep their state and only repaint what they show. A grid that follows a classroom
+    // reads its rows every second; a reset each time costs every view a new layout. Every such
+    // update ends with `dataChanged` over the rows kept. Other columns than before, or no rows
+    // before or after: a reset.
+    void updateRows(SqlRows rows);
     void clearRows() { setRows(SqlRows()); }
     const SqlRows& rows() const { return m_rows; }
 

@@ -295,4 +295,19 @@ TEST_F(UnluckyNetwork, ConnectionsOverTheCapsAreClosedAndLoggedOnce) {
         EXPECT_EQ(errorRecords(socket.module), 2);
         clients.clear();
     }
+
+    // The caps count the connections open now: after a burst of PCs came and went, as many
+    // are served again from one address and in all.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<TestClient>> pcs;
+        for (const char* ip : {"127.0.1.5", "127.0.1.5", "127.0.1.6"}) {
+            pcs.push_back(std::make_unique<TestClient>(QString::fromLatin1(ip)));
+            ASSERT_TRUE(pcs.back()->connectTo(server->controlPort()));
+            EXPECT_TRUE(pcs.back()->waitFor(QStringLiteral("[ConnectionMode] Survora")));
+        }
+        for (const auto& pc : pcs)
+            pc->close();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return server->connectedCount() == 0; }, 10000));
+    }
 }

@@ -1,9 +1,13 @@
 #include "store/Sql.h"
 #include "store/Database.h"
+#include "store/RelaxedSync.h"
+#include "store/SqlRowsModel.h"
 #include "TestDatabase.h"
 
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 
 class SqlTest : public TestDatabase {};
 
@@ -103,4 +107,81 @@ TEST_F(SqlTest, NoReadStaysOpenSoCheckpointsComplete) {
         other.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("checkpointer"));
+}
+
+// Writes that need not wait for the disk share one transaction per pass of the event loop,
+// committed when the pass ends; a write that waits for the disk, or an explicit transaction,
+// commits the batch first, so nothing is reordered or lost.
+TEST_F(SqlTest, RelaxedWritesOfOnePassShareOneCommit) {
+    const auto insert = [](const char* name) {
+        Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES (?)"),
+                  {QString::fromUtf8(name)});
+    };
+    const auto relaxedInsert = [&](const char* name) {
+        const RelaxedSync relaxed;
+        insert(name);
+    };
+    const auto committed = [this] {
+        return countIn(Database::filePath(dataDir()),
+                       QStringLiteral("SELECT ClassName FROM RemotClassTable"));
+    };
+
+    relaxedInsert("一");
+    relaxedInsert("二");
+    EXPECT_EQ(committed(), 0) << "committed before the pass ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return committed() == 2; }, 10000));
+
+    relaxedInsert("三");
+    insert("四");
+    EXPECT_EQ(committed(), 4);
+
+    relaxedInsert("五");
+    Sql::transaction([&] { insert("六"); });
+    EXPECT_EQ(committed(), 6);
+
+    relaxedInsert("七");
+    Sql::rollback();
+    EXPECT_EQ(Sql::value(QStringLiteral("SELECT count(*) FROM RemotClassTable")).toInt(), 6);
+    relaxedInsert("八");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return committed() == 7; }, 10000));
+}
+
+// Rows read again with the same columns change in place (views keep their state); other
+// columns, or no rows before or after, reset the model.
+TEST(SqlRowsModelTest, RowsReadAgainChangeInPlaceUnlessTheColumnsChange) {
+    const QStringList columns{QStringLiteral("IP_ADD"), QStringLiteral("score")};
+    const auto rowsOf = [](const QStringList& names, int count) {
+        QList<QVariantList> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append({QStringLiteral("127.0.0.%1").arg(i + 1), i * 10});
+        return SqlRows(names, rows);
+    };
+    const struct {
+        const char* name;
+        int before;
+        QStringList columns;
+        int after;
+        bool reset;
+    } cases[] = {
+        {"same rows", 3, columns, 3, false},
+        {"a PC more", 3, columns, 5, false},
+        {"a PC less", 3, columns, 1, false},
+        {"other columns", 3, {QStringLiteral("IP_ADD"), QStringLiteral("Err")}, 3, true},
+        {"none before", 0, columns, 3, true},
+        {"none after", 3, columns, 0, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        SqlRowsModel model;
+        model.setRows(rowsOf(columns, test.before));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.updateRows(rowsOf(test.columns, test.after));
+        EXPECT_EQ(model.rowCount(), test.after);
+        EXPECT_EQ(resets.count(), test.reset ? 1 : 0);
+        EXPECT_EQ(changes.count(), test.reset ? 0 : 1);
+        if (test.after > 0) {
+            EXPECT_EQ(model.data(model.index(test.after - 1, 1)).toInt(), (test.after - 1) * 10);
+        }
+    }
 }
