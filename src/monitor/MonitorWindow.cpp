@@ -12,6 +12,7 @@
 #include "monitor/transfer/SendProcessPresenter.h"
 #include "pclist/AddPcDialog.h"
 #include "RefreshPacer.h"
+#include "SeatBoardView.h"
 #include "ServerConnections.h"
 #include "shell/AppContext.h"
 #include "SocketElements.h"
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 // "sm.monitor.refresh.info=true" in QT_LOGGING_RULES logs every grid refresh: how long the
@@ -96,7 +98,7 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServe
     buildStatusBar();
     connectViews();
     connect(m_server, &ControlServer::pcTableChanged, this, &MonitorWindow::noteChange);
-    connect(m_pacer, &RefreshPacer::triggered, this, &MonitorWindow::refreshGrids);
+    connect(m_pacer, &RefreshPacer::triggered, this, &MonitorWindow::refreshGridsInSteps);
     connect(m_server, &ControlServer::countersChanged, this, &MonitorWindow::showCounters);
     connect(m_commands, &TeacherCommands::survoraChanged, this, &MonitorWindow::refreshPcGrid);
     connect(m_commands, &TeacherCommands::collectionModeChanged, this, &MonitorWindow::showMode);
@@ -229,16 +231,31 @@ void MonitorWindow::noteChange() {
     m_pacer->notify();
 }
 
-void MonitorWindow::refreshPcGrid() {
+void MonitorWindow::readPcGrid() {
     const bool firstFill = m_pcModel->columnCount() == 0;
-    QTableView* shown = m_context.mode.testMode ? m_testView->pcGrid() : m_trainingView->pcGrid();
-    gridsetup::keepingPlace(shown, [this] { m_pcModel->refresh(); });
+    gridsetup::keepingPlace(shownPcGrid(), [this] { m_pcModel->refresh(); });
     if (firstFill) {
         gridsetup::applyPcLayout(m_testView->pcGrid(), *m_pcModel);
         gridsetup::applyPcLayout(m_trainingView->pcGrid(), *m_pcModel);
-    } else {
-        gridsetup::widenToContent(shown);
     }
+}
+
+QTableView* MonitorWindow::shownPcGrid() const {
+    return m_context.mode.testMode ? m_testView->pcGrid() : m_trainingView->pcGrid();
+}
+
+void MonitorWindow::refreshShownScores() {
+    if (m_context.mode.testMode)
+        m_testView->refreshScores();
+    else
+        m_trainingView->refreshScores();
+}
+
+void MonitorWindow::refreshPcGrid() {
+    readPcGrid();
+    gridsetup::widenToContent(shownPcGrid());
+    m_testView->seatBoard()->refresh();
+    m_trainingView->seatBoard()->refresh();
 }
 
 void MonitorWindow::refreshGrids() {
@@ -247,13 +264,31 @@ void MonitorWindow::refreshGrids() {
     const qint64 waited = m_unshownSince.isValid() ? m_unshownSince.elapsed() : 0;
     m_unshownSince.invalidate();
     refreshPcGrid();
-    if (m_context.mode.testMode)
-        m_testView->refreshScores();
-    else
-        m_trainingView->refreshScores();
-    qCInfo(lcRefresh).nospace() << "grid refresh: waited " << waited << " ms, read in "
-                                << reading.elapsed() << " ms, " << m_pcModel->rowCount()
-                                << " PC rows";
+    refreshShownScores();
+    logRefresh(waited, reading.elapsed());
+}
+
+void MonitorWindow::refreshGridsInSteps() {
+    // With a full hall one refresh is tens of milliseconds of work; in steps, one pass of the
+    // event loop each, the PCs' messages are answered between them instead of after all of it.
+    // The seat boards and the charts follow their models a pass later in the same way.
+    auto reading = std::make_shared<QElapsedTimer>();
+    reading->start();
+    const qint64 waited = m_unshownSince.isValid() ? m_unshownSince.elapsed() : 0;
+    m_unshownSince.invalidate();
+    readPcGrid();
+    QTimer::singleShot(0, this, [this, waited, reading] {
+        gridsetup::widenToContent(shownPcGrid());
+        QTimer::singleShot(0, this, [this, waited, reading] {
+            refreshShownScores();
+            logRefresh(waited, reading->elapsed());
+        });
+    });
+}
+
+void MonitorWindow::logRefresh(qint64 waited, qint64 reading) const {
+    qCInfo(lcRefresh).nospace() << "grid refresh: waited " << waited << " ms, read in " << reading
+                                << " ms, " << m_pcModel->rowCount() << " PC rows";
 }
 
 void MonitorWindow::showCounters(const StatusCounters& counters) {

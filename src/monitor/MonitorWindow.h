@@ -17,6 +17,7 @@ class Dialogs;
 class QAction;
 class QLabel;
 class QStackedWidget;
+class QTableView;
 class QtDispatchFileChooser;
 class RefreshPacer;
 class SendProcessPresenter;
@@ -67,12 +68,18 @@ public:
     void showNotice(const QString& text);
     QString notice() const;
 
-    // Re-reads the student PC grid now.
+    // Re-reads the student PC grid (and the seat boards) now.
     void refreshPcGrid();
     // Re-reads the student PC grid and the collected scores of the shown view when they changed.
     void refreshGrids();
+    // The same at the refresh rate, in steps of one pass of the event loop each.
+    void refreshGridsInSteps();
 
 private:
+    void readPcGrid();
+    QTableView* shownPcGrid() const;
+    void refreshShownScores();
+    void logRefresh(qint64 waited, qint64 reading) const;
     void buildMenu();
     void buildStatusBar();
     void connectViews();
