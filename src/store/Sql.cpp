@@ -207,8 +207,11 @@ bool Sql::joinPassBatch() {
     // The safety level can only change outside a transaction.
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
         fail(QStringLiteral("PRAGMA synchronous=NORMAL"), pragma.lastError());
-    if (!db.transaction())
-        fail(QStringLiteral("BEGIN"), db.lastError());
+    if (!db.transaction()) {
+        const QSqlError error = db.lastError();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        fail(QStringLiteral("BEGIN"), error);
+    }
     batch.open = true;
     if (!batch.endPosted) {
         batch.endPosted = true;
