@@ -63,12 +63,7 @@ QString shown(const QString& text) {
 } // namespace
 
 const QList<QByteArray>& ControlMessage::keywords() {
-    static const QList<QByteArray> list = [] {
-        QList<QByteArray> all;
-        for (const Entry& entry : kCatalogue)
-            all.append(QByteArray(entry.keyword));
-        return all;
-    }();
+    static const QList<QByteArray> list = MessageRules::keywordsOf(kCatalogue);
     return list;
 }
 

@@ -21,6 +21,14 @@ struct MessageRules {
             keyword = keyword.toLower();
     }
 
+    // The keywords of a protocol's catalogue, whose entries each name one (`keyword`).
+    template <typename Catalogue> static QList<QByteArray> keywordsOf(const Catalogue& entries) {
+        QList<QByteArray> all;
+        for (const auto& entry : entries)
+            all.append(QByteArray(entry.keyword));
+        return all;
+    }
+
     // Whether `bytes` start with "[" + one of `keywords` + "] " (letter case ignored).
     static bool opensWithHead(const QByteArray& bytes, const QList<QByteArray>& keywords) {
         if (!bytes.startsWith('['))

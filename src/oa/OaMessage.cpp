@@ -49,12 +49,7 @@ bool isCutMode(const QString& mode) {
 } // namespace
 
 const QList<QByteArray>& OaMessage::keywords() {
-    static const QList<QByteArray> list = [] {
-        QList<QByteArray> all;
-        for (const Entry& entry : kCatalogue)
-            all.append(QByteArray(entry.keyword));
-        return all;
-    }();
+    static const QList<QByteArray> list = MessageRules::keywordsOf(kCatalogue);
     return list;
 }
 

@@ -43,6 +43,43 @@ quint16 portIn(const QString& folder, const char* key) {
             .value(QLatin1String(key))
             .toUInt());
 }
+
+// The built program started in demo mode, offscreen, and the classroom simulator it started.
+struct DemoConsole {
+    QProcess process;
+    QString err;
+    qint64 simulator = 0;
+
+    // Starts the program with `--demo` and `arguments`; true once it names the simulator's PID.
+    bool start(const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(SCORE_MONITOR_BIN),
+                      QStringList{QStringLiteral("--demo")} + arguments);
+        if (!process.waitForStarted(10000))
+            return false;
+        const QRegularExpression started(QStringLiteral("classroom-sim，PID (\\d+)"));
+        return QTest::qWaitFor(
+            [&] {
+                err += QString::fromUtf8(process.readAllStandardError());
+                const QRegularExpressionMatch match = started.match(err);
+                simulator = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+                return simulator != 0;
+            },
+            30000);
+    }
+
+    // Ends the program as the teacher would; true once it and the simulator are gone.
+    bool endWithSimulator() {
+        process.terminate();
+        const bool ended = process.waitForFinished(15000);
+        const QString cmdline = QStringLiteral("/proc/%1/cmdline").arg(simulator);
+        return QTest::qWaitFor(
+                   [&] { return !QFile::exists(cmdline) || QFile(cmdline).size() == 0; }, 15000) &&
+               ended;
+    }
+};
 } // namespace
 
 TEST(DemoCommandLine, DemoUsesItsOwnFolderAndOpensTheMonitor) {
@@ -222,25 +259,9 @@ TEST(DemoMode, FindsTheSimulatorInstalledOrInTheBuildTree) {
 TEST(DemoMode, TheProgramRunsAClassroomThatEndsWithIt) {
     QTemporaryDir dir;
     writePorts(dir.filePath(QStringLiteral("demo")), freePort(), freePort());
-    QProcess console;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    console.setProcessEnvironment(env);
-    console.start(QStringLiteral(SCORE_MONITOR_BIN),
-                  {QStringLiteral("--demo"), QStringLiteral("--data-dir"), dir.path()});
-    ASSERT_TRUE(console.waitForStarted(10000));
-    QString err;
-    qint64 simulator = 0;
-    const QRegularExpression started(QStringLiteral("classroom-sim，PID (\\d+)"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            err += QString::fromUtf8(console.readAllStandardError());
-            const QRegularExpressionMatch match = started.match(err);
-            simulator = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-            return simulator != 0;
-        },
-        30000))
-        << err.toStdString();
+    DemoConsole console;
+    ASSERT_TRUE(console.start({QStringLiteral("--data-dir"), dir.path()}))
+        << console.err.toStdString();
 
     {
         QSqlDatabase db =
@@ -260,14 +281,7 @@ TEST(DemoMode, TheProgramRunsAClassroomThatEndsWithIt) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("demo-check"));
 
-    console.terminate();
-    EXPECT_TRUE(console.waitForFinished(15000));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !QFile::exists(QStringLiteral("/proc/%1/cmdline").arg(simulator)) ||
-                   QFile(QStringLiteral("/proc/%1/cmdline").arg(simulator)).size() == 0;
-        },
-        15000));
+    EXPECT_TRUE(console.endWithSimulator());
 }
 
 // The office-test demo: the simulated PCs connect to the dispatch console, which lists them in
@@ -281,27 +295,10 @@ TEST(DemoMode, TheOfficeDemoConnectsItsPcsToTheDispatchConsole) {
                       QSettings::IniFormat);
         ini.setValue(QStringLiteral("ports/oa"), freePort());
     }
-    QProcess console;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    console.setProcessEnvironment(env);
-    console.start(
-        QStringLiteral(SCORE_MONITOR_BIN),
-        {QStringLiteral("--demo"), QStringLiteral("oa"), QStringLiteral("--data-dir"), dir.path()});
-    ASSERT_TRUE(console.waitForStarted(10000));
-    QString err;
-    qint64 simulator = 0;
-    const QRegularExpression started(QStringLiteral("classroom-sim，PID (\\d+)"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            err += QString::fromUtf8(console.readAllStandardError());
-            const QRegularExpressionMatch match = started.match(err);
-            simulator = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-            return simulator != 0;
-        },
-        30000))
-        << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("OA 測驗電腦")));
+    DemoConsole console;
+    ASSERT_TRUE(console.start({QStringLiteral("oa"), QStringLiteral("--data-dir"), dir.path()}))
+        << console.err.toStdString();
+    EXPECT_TRUE(console.err.contains(QStringLiteral("OA 測驗電腦")));
 
     const QString list = QDir(folder).filePath(QStringLiteral("StuIP.txt"));
     EXPECT_TRUE(QTest::qWaitFor(
@@ -311,14 +308,7 @@ TEST(DemoMode, TheOfficeDemoConnectsItsPcsToTheDispatchConsole) {
         },
         60000));
 
-    console.terminate();
-    EXPECT_TRUE(console.waitForFinished(15000));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !QFile::exists(QStringLiteral("/proc/%1/cmdline").arg(simulator)) ||
-                   QFile(QStringLiteral("/proc/%1/cmdline").arg(simulator)).size() == 0;
-        },
-        15000));
+    EXPECT_TRUE(console.endWithSimulator());
 }
 
 // The classroom's end reaches the console with the simulator's exit code; the window's notice says
