@@ -22,6 +22,7 @@
 #include "shell/StartupSequence.h"
 #include "shell/SubcommandRegistry.h"
 #include "shell/WindowRegistry.h"
+#include "store/Database.h"
 #include "testfiles/TestfilesWindows.h"
 #include "ui/ConsoleDialogs.h"
 #include "ui/QtDialogs.h"
@@ -110,9 +111,11 @@ void useRuntimeFolder() {
 // bytes. From the heap, thousands of them are resident page for page, each one's neighbours
 // included; mapped on their own, only the pages written are. Blocks this large are rare
 // otherwise (pictures, exports), and those are better given back to the system when freed too.
+// SQLite's own large blocks come and go with every statement; it is asked to keep them small.
 void mapSocketSizedBlocks() {
     constexpr int kSocketBlockBytes = 16 * 1024;
     mallopt(M_MMAP_THRESHOLD, kSocketBlockBytes);
+    Database::keepSqliteBlocksSmall();
 }
 
 // The virtual platforms have no one to click a message box and no real screen.

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace {
 bool openConnection(const QString& path, QString* detail) {
     QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
@@ -38,6 +40,12 @@ bool openConnection(const QString& path, QString* detail) {
     return true;
 }
 } // namespace
+
+void Database::keepSqliteBlocksSmall() {
+    constexpr int kJournalInMemory = -1;
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kJournalInMemory);
+}
 
 QString Database::filePath(const QString& dataDir) {
     return QDir(dataDir).filePath(QString::fromLatin1(kFileName));

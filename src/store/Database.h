@@ -13,6 +13,14 @@ public:
 
     static QString filePath(const QString& dataDir);
 
+    // Call before the first open. SQLite's page caches then grow a page at a time and its
+    // statement journals in 1 KB pieces, instead of starting with 80 KB and 64 KB blocks; in a
+    // process that maps blocks that large on their own, every statement with a temporary table
+    // or a savepoint would map and unmap them, each unmap stopping every CPU of the process.
+    // The journal of one statement is then kept in memory whatever its size: a statement
+    // changes at most the database, which is small. Without effect once SQLite is in use.
+    static void keepSqliteBlocksSmall();
+
     // Opens the existing database of the data folder, checks that it is ours and brings its
     // schema up to date. On failure `detail` says what went wrong.
     static OpenResult open(const QString& dataDir, QString* detail = nullptr);
