@@ -13,9 +13,12 @@ namespace {
 // builds many distinct texts.
 constexpr qsizetype kMaxPrepared = 256;
 
+// Sql's state is kept per thread: a thread other than the shared connection's works on a
+// connection of its own through OtherConnection and never sees the pass's batch.
+
 // The connection Sql works on: empty for the shared one.
 QString& connectionName() {
-    static QString name;
+    thread_local QString name;
     return name;
 }
 
@@ -26,7 +29,7 @@ QSqlDatabase connection() {
 
 // The kept statements of each connection, by connection name.
 QHash<QString, QHash<QString, QSqlQuery>>& preparedByConnection() {
-    static QHash<QString, QHash<QString, QSqlQuery>> queries;
+    thread_local QHash<QString, QHash<QString, QSqlQuery>> queries;
     return queries;
 }
 
@@ -43,7 +46,7 @@ struct PassBatch {
 };
 
 PassBatch& passBatch() {
-    static PassBatch batch;
+    thread_local PassBatch batch;
     return batch;
 }
 

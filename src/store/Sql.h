@@ -72,9 +72,10 @@ public:
     // Drops the kept statements; called before the shared connection closes.
     static void forgetPrepared();
 
-    // While one lives, every Sql call runs on the open connection of that name instead of the
-    // shared one: a backup copies and checks on a connection of its own, whatever the shared
-    // connection is in the middle of. The statements prepared there go when it ends.
+    // While one lives, every Sql call of this thread runs on the open connection of that name
+    // instead of the shared one: a backup copies and checks on a connection of its own, whatever
+    // the shared connection is in the middle of, and SqlReader reads on its own thread. The
+    // statements prepared there go when it ends.
     class OtherConnection {
     public:
         explicit OtherConnection(const QString& name);
