@@ -1,88 +1,18 @@
 #include "ScoreChart.h"
 
+#include "HistogramPainter.h"
+#include "HistogramWidget.h"
 #include "ui/Dialogs.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
-
-namespace {
-const QColor kBarColour(0x2b, 0x6c, 0xb0);
-
-// A chart of `distribution`, owned by the caller.
-QChart* makeChart(const ScoreDistribution& distribution) {
-    auto* chart = new QChart;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->setBackgroundRoundness(0);
-
-    auto* counts = new QBarSet(QStringLiteral("人數"));
-    counts->setColor(kBarColour);
-    counts->setBorderColor(kBarColour.darker(130));
-    counts->setLabelColor(Qt::black);
-    QStringList labels;
-    for (const ScoreDistribution::Band& band : distribution.bands()) {
-        *counts << band.count;
-        labels << band.start();
-    }
-    auto* series = new QBarSeries;
-    series->append(counts);
-    series->setBarWidth(0.85);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    chart->addSeries(series);
-    QObject::connect(
-        series, &QBarSeries::hovered, chart,
-        [bands = distribution.bands()](bool over, int index, QBarSet*) {
-            if (over && index >= 0 && index < bands.size())
-                QToolTip::showText(
-                    QCursor::pos(),
-                    QStringLiteral("%1：%2 人").arg(bands[index].label()).arg(bands[index].count));
-            else
-                QToolTip::hideText();
-        });
-
-    auto* bands = new QBarCategoryAxis;
-    bands->append(labels);
-    // The axis names a band by its start, short enough for a narrow pane; its title gives the
-    // width, and a bar under the pointer tells its whole range.
-    bands->setTitleText(distribution.axisTitle());
-    chart->addAxis(bands, Qt::AlignBottom);
-    series->attachAxis(bands);
-
-    auto* people = new QValueAxis;
-    // Whole people only, with room above the tallest bar for its label.
-    const int top = std::max(4, distribution.tallest() + 1 + distribution.tallest() / 8);
-    people->setRange(0, top);
-    people->setTickType(QValueAxis::TicksDynamic);
-    people->setTickAnchor(0);
-    people->setTickInterval(std::max(1, top / 5));
-    // "10 人" on the ticks instead of a title turned on its side, which Chinese reads badly. The
-    // chart's localised numbers are what let the format carry text beside the figure.
-    chart->setLocalizeNumbers(true);
-    people->setLabelFormat(QStringLiteral("%.0f 人"));
-    chart->addAxis(people, Qt::AlignLeft);
-    series->attachAxis(people);
-    return chart;
-}
-} // namespace
 
 ScoreChart::ScoreChart(Dialogs& dialogs, QString pictureFolder, QWidget* parent)
     : QWidget(parent), m_dialogs(dialogs), m_pictureFolder(std::move(pictureFolder)) {
@@ -105,10 +35,9 @@ ScoreChart::ScoreChart(Dialogs& dialogs, QString pictureFolder, QWidget* parent)
     m_save->setObjectName(QStringLiteral("btnSaveChart"));
     top->addWidget(m_save, 0, Qt::AlignTop);
     layout->addLayout(top);
-    m_view = new QChartView(this);
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setMinimumSize(340, 220);
-    layout->addWidget(m_view, 1);
+    m_bars = new HistogramWidget(this);
+    m_bars->setMinimumSize(340, 220);
+    layout->addWidget(m_bars, 1);
     connect(m_save, &QPushButton::clicked, this, &ScoreChart::saveAs);
     showDistribution(QString(), ScoreDistribution());
 }
@@ -119,23 +48,7 @@ void ScoreChart::showDistribution(const QString& title, const ScoreDistribution&
     m_heading->setText(title);
     m_heading->setVisible(!title.isEmpty());
     m_summary->setText(distribution.summary());
-    m_stale = true;
-    if (isVisible())
-        buildIfStale();
-}
-
-void ScoreChart::buildIfStale() {
-    if (!m_stale)
-        return;
-    m_stale = false;
-    QChart* old = m_view->chart();
-    m_view->setChart(makeChart(m_distribution));
-    delete old;
-}
-
-void ScoreChart::showEvent(QShowEvent* event) {
-    buildIfStale();
-    QWidget::showEvent(event);
+    m_bars->showDistribution(distribution);
 }
 
 void ScoreChart::render(QPainter& painter, const QRectF& area) const {
@@ -157,17 +70,19 @@ void ScoreChart::render(QPainter& painter, const QRectF& area) const {
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, m_distribution.summary());
     const QRectF target(area.left(), line.bottom(), area.width(), area.bottom() - line.bottom());
 
+    constexpr qreal kScreenDpi = 96.0;
+    constexpr qreal kPointsPerInch = 72.0;
     // The chart is laid out at screen size and scaled onto the target, so its text keeps its
     // proportions on a printer's page as in a picture.
-    const qreal scale = std::max<qreal>(1.0, painter.device()->logicalDpiX() / 96.0);
-    const QSizeF laidOut(target.width() / scale, target.height() / scale);
-    QGraphicsScene scene;
-    QChart* chart = makeChart(m_distribution);
-    chart->setFont(font());
-    chart->resize(laidOut);
-    scene.addItem(chart);
-    scene.setSceneRect(QRectF(QPointF(), laidOut));
-    scene.render(&painter, target, scene.sceneRect());
+    const qreal scale = std::max<qreal>(1.0, painter.device()->logicalDpiX() / kScreenDpi);
+    painter.translate(target.topLeft());
+    painter.scale(scale, scale);
+    // Its font in pixels of that screen, whatever the device's own resolution.
+    QFont laidOut = font();
+    if (laidOut.pointSizeF() > 0)
+        laidOut.setPixelSize(qRound(laidOut.pointSizeF() * kScreenDpi / kPointsPerInch));
+    HistogramPainter(m_distribution, laidOut)
+        .paint(painter, QRectF(QPointF(), target.size() / scale));
     painter.restore();
 }
 

@@ -5,8 +5,7 @@
 #include <QWidget>
 
 class Dialogs;
-class QChart;
-class QChartView;
+class HistogramWidget;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -34,22 +33,13 @@ public:
     // Writes the picture to `path` (a PNG file); false, after telling the teacher, on failure.
     bool saveTo(const QString& path);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    // A hidden chart (another tab) only notes the new figures: building a chart costs a few
-    // milliseconds, and a monitoring window asks for it every second. It is built when shown
-    // (a picture is drawn from the figures).
-    void buildIfStale();
-
     Dialogs& m_dialogs;
     QString m_pictureFolder;
     ScoreDistribution m_distribution;
     QString m_title;
     QLabel* m_heading = nullptr;
     QLabel* m_summary = nullptr;
-    QChartView* m_view = nullptr;
+    HistogramWidget* m_bars = nullptr;
     QPushButton* m_save = nullptr;
-    bool m_stale = false;
 };

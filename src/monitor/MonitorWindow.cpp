@@ -17,8 +17,12 @@
 #include "shell/AppContext.h"
 #include "SocketElements.h"
 #include "StatusCounters.h"
+#include "store/ErrorLog.h"
+#include "store/Sql.h"
 #include "SurvoraModel.h"
+#include "TestScoreView.h"
 #include "TestView.h"
+#include "TrainingScoreView.h"
 #include "TrainingView.h"
 #include "ui/Dialogs.h"
 
@@ -48,7 +52,7 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServe
       m_openWindow(std::move(openWindow)), m_server(&hub.server()),
       m_pcModel(new SurvoraModel(this)),
       m_pacer(new RefreshPacer(RefreshRate::initial().milliseconds(), this)),
-      m_lists(std::make_unique<StudentListWindows>(this)),
+      m_reader(new SqlReader(this)), m_lists(std::make_unique<StudentListWindows>(this)),
       m_connections(std::make_unique<ServerConnections>(*m_server)),
       m_chooser(std::make_unique<QtDispatchFileChooser>(context, this)),
       m_presenter(std::make_unique<SendProcessPresenter>(this)) {
@@ -232,12 +236,8 @@ void MonitorWindow::noteChange() {
 }
 
 void MonitorWindow::readPcGrid() {
-    const bool firstFill = m_pcModel->columnCount() == 0;
-    gridsetup::keepingPlace(shownPcGrid(), [this] { m_pcModel->refresh(); });
-    if (firstFill) {
-        gridsetup::applyPcLayout(m_testView->pcGrid(), *m_pcModel);
-        gridsetup::applyPcLayout(m_trainingView->pcGrid(), *m_pcModel);
-    }
+    ++m_pcReadings;
+    showPcRows(Sql::rows(SurvoraModel::refreshQuery().statement));
 }
 
 QTableView* MonitorWindow::shownPcGrid() const {
@@ -269,21 +269,54 @@ void MonitorWindow::refreshGrids() {
 }
 
 void MonitorWindow::refreshGridsInSteps() {
-    // With a full hall one refresh is tens of milliseconds of work; in steps, one pass of the
-    // event loop each, the PCs' messages are answered between them instead of after all of it.
-    // The seat boards and the charts follow their models a pass later in the same way.
-    auto reading = std::make_shared<QElapsedTimer>();
-    reading->start();
+    // With a full hall one refresh is tens of milliseconds of work. The rows are read on the
+    // reader's thread; here they are shown in steps, one pass of the event loop each, the PCs'
+    // messages answered between them. The seat boards and the charts follow their models a pass
+    // later in the same way.
+    const bool testMode = m_context.mode.testMode;
+    const QList<SqlReader::Query> scoreQueries = testMode
+                                                     ? m_testView->scores().refreshQueries()
+                                                     : m_trainingView->scores().refreshQueries();
     const qint64 waited = m_unshownSince.isValid() ? m_unshownSince.elapsed() : 0;
     m_unshownSince.invalidate();
-    readPcGrid();
-    QTimer::singleShot(0, this, [this, waited, reading] {
+    QElapsedTimer reading;
+    reading.start();
+    const quint64 readings = m_pcReadings;
+    m_reader->read(QList<SqlReader::Query>{SurvoraModel::refreshQuery()} + scoreQueries,
+                   [=, this](const SqlReader::Result& result) {
+                       // A grid read here meanwhile shows newer rows than these.
+                       if (m_pcReadings == readings)
+                           showReadGrids(result, testMode, scoreQueries);
+                       logRefresh(waited, reading.elapsed());
+                   });
+}
+
+void MonitorWindow::showReadGrids(const SqlReader::Result& result, bool testMode,
+                                  const QList<SqlReader::Query>& scoreQueries) {
+    if (result.error) {
+        ErrorLog(m_context.settings).write(QStringLiteral("PcGrid_Refresh"), *result.error);
+        return;
+    }
+    showPcRows(result.rows.first());
+    const QList<SqlRows> scoreRows = result.rows.mid(1);
+    QTimer::singleShot(0, this, [this, testMode, scoreQueries, scoreRows] {
         gridsetup::widenToContent(shownPcGrid());
-        QTimer::singleShot(0, this, [this, waited, reading] {
-            refreshShownScores();
-            logRefresh(waited, reading->elapsed());
+        QTimer::singleShot(0, this, [this, testMode, scoreQueries, scoreRows] {
+            if (testMode)
+                m_testView->takeScoreRefresh(scoreQueries, scoreRows);
+            else
+                m_trainingView->takeScoreRefresh(scoreQueries, scoreRows);
         });
     });
+}
+
+void MonitorWindow::showPcRows(SqlRows rows) {
+    const bool firstFill = m_pcModel->columnCount() == 0;
+    gridsetup::keepingPlace(shownPcGrid(), [&] { m_pcModel->showRows(std::move(rows)); });
+    if (firstFill) {
+        gridsetup::applyPcLayout(m_testView->pcGrid(), *m_pcModel);
+        gridsetup::applyPcLayout(m_trainingView->pcGrid(), *m_pcModel);
+    }
 }
 
 void MonitorWindow::logRefresh(qint64 waited, qint64 reading) const {

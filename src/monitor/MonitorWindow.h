@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SqlReader.h"
+
 #include "RefreshRates.h"
 #include "ServerOwner.h"
 
@@ -72,11 +74,15 @@ public:
     void refreshPcGrid();
     // Re-reads the student PC grid and the collected scores of the shown view when they changed.
     void refreshGrids();
-    // The same at the refresh rate, in steps of one pass of the event loop each.
+    // The same at the refresh rate: read on the reader's thread, shown in steps of one pass of
+    // the event loop each.
     void refreshGridsInSteps();
 
 private:
     void readPcGrid();
+    void showPcRows(SqlRows rows);
+    void showReadGrids(const SqlReader::Result& result, bool testMode,
+                       const QList<SqlReader::Query>& scoreQueries);
     QTableView* shownPcGrid() const;
     void refreshShownScores();
     void logRefresh(qint64 waited, qint64 reading) const;
@@ -98,6 +104,10 @@ private:
     ControlServer* m_server = nullptr;
     SurvoraModel* m_pcModel = nullptr;
     RefreshPacer* m_pacer = nullptr;
+    SqlReader* m_reader = nullptr;
+    // Counts the readings of the student PC grid made here; a reading from the reader that
+    // another one overtook is not shown.
+    quint64 m_pcReadings = 0;
     RefreshRate m_rate = RefreshRate::initial();
     // Since the first change the grids do not show yet.
     QElapsedTimer m_unshownSince;

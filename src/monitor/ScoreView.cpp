@@ -30,6 +30,11 @@ void ScoreView::refresh(bool onlyIfChanged) {
     emit scoreCommandsEnabled(m_model->rowCount() > 0);
 }
 
+void ScoreView::takeRefresh(const QList<SqlReader::Query>& queries, const QList<SqlRows>& rows) {
+    m_model->takeRefresh(queries, rows);
+    emit scoreCommandsEnabled(m_model->rowCount() > 0);
+}
+
 bool ScoreView::warnIfNothingToClear() {
     if (m_model->isBound() && m_model->rowCount() > 0)
         return false;

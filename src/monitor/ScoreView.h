@@ -31,6 +31,9 @@ public:
     // Reads the shown scores again, filter and sort kept; with `onlyIfChanged`, only when the
     // collected scores changed since the last reading.
     void refresh(bool onlyIfChanged = false);
+    // refresh(true) with the reading made elsewhere (see ScoreViewModel::refreshQueries).
+    QList<SqlReader::Query> refreshQueries() const { return m_model->refreshQueries(); }
+    void takeRefresh(const QList<SqlReader::Query>& queries, const QList<SqlRows>& rows);
 
 signals:
     // Button 2 of the toolbar (the input-method sync) does not apply to Japanese.

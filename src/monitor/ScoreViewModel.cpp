@@ -42,20 +42,47 @@ bool ScoreViewModel::requeryIfChanged() {
     return true;
 }
 
-void ScoreViewModel::read(bool newView) {
+QList<SqlReader::Query> ScoreViewModel::refreshQueries() const {
+    if (!m_bound)
+        return {};
+    return {fingerprintQuery(), rowsQuery()};
+}
+
+bool ScoreViewModel::takeRefresh(const QList<SqlReader::Query>& queries,
+                                 const QList<SqlRows>& rows) {
+    if (!m_bound || rows.size() != 2 || queries != refreshQueries())
+        return false;
+    const QString fingerprint = fingerprintOf(rows[0].isEmpty() ? QVariantList() : rows[0].row(0));
+    if (fingerprint == m_fingerprint)
+        return false;
+    m_fingerprint = fingerprint;
+    showRows(rows[1], false);
+    return true;
+}
+
+SqlReader::Query ScoreViewModel::rowsQuery() const {
     const QString order =
         m_sort.isEmpty() ? m_filter.order : m_sort + QLatin1Char(',') + m_filter.order;
-    const QString sql = QStringLiteral("select ") + m_fields + QStringLiteral(",rowid AS ") +
-                        kRowKey + QStringLiteral(" from ") + m_table + m_filter.where +
-                        QStringLiteral(" order by ") + order;
+    return {QStringLiteral("select ") + m_fields + QStringLiteral(",rowid AS ") + kRowKey +
+                QStringLiteral(" from ") + m_table + m_filter.where + QStringLiteral(" order by ") +
+                order,
+            m_filter.values};
+}
+
+void ScoreViewModel::read(bool newView) {
+    const SqlReader::Query query = rowsQuery();
     SqlRows rows;
     try {
-        rows = Sql::rows(sql, m_filter.values);
+        rows = Sql::rows(query.statement, query.values);
     } catch (const SqlError&) {
         unbind();
         throw;
     }
     m_fingerprint = fingerprint();
+    showRows(std::move(rows), newView);
+}
+
+void ScoreViewModel::showRows(SqlRows rows, bool newView) {
     if (newView)
         setRows(std::move(rows));
     else
@@ -64,21 +91,27 @@ void ScoreViewModel::read(bool newView) {
     emit reread(newView);
 }
 
+SqlReader::Query ScoreViewModel::fingerprintQuery() const {
+    return {QStringLiteral("select count(*), max(rowid), max(UploadDay), total(") + m_sumColumn +
+                QStringLiteral(") from ") + m_table,
+            {}};
+}
+
 QString ScoreViewModel::fingerprint() const {
     try {
-        const std::optional<QVariantList> row =
-            Sql::firstRow(QStringLiteral("select count(*), max(rowid), max(UploadDay), total(") +
-                          m_sumColumn + QStringLiteral(") from ") + m_table);
-        if (!row)
-            return QString();
-        QStringList parts;
-        for (const QVariant& value : *row)
-            parts << value.toString();
-        return parts.join(QLatin1Char('|'));
+        const SqlReader::Query query = fingerprintQuery();
+        return fingerprintOf(Sql::firstRow(query.statement).value_or(QVariantList()));
     } catch (const SqlError&) {
         // Unknown: read again.
         return QStringLiteral("?");
     }
+}
+
+QString ScoreViewModel::fingerprintOf(const QVariantList& row) {
+    QStringList parts;
+    for (const QVariant& value : row)
+        parts << value.toString();
+    return parts.join(QLatin1Char('|'));
 }
 
 void ScoreViewModel::applyCaptions() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnLayout.h"
+#include "store/SqlReader.h"
 #include "store/SqlRowsModel.h"
 
 #include <QVariantList>
@@ -37,6 +38,12 @@ public:
     void requery();
     // Reads the rows again only when the table changed since the last reading; true when it did.
     bool requeryIfChanged();
+    // What requeryIfChanged() reads, for a reading made elsewhere (SqlReader): the table's
+    // fingerprint, then the rows; none when the model is not bound.
+    QList<SqlReader::Query> refreshQueries() const;
+    // The rows read for `queries`: shown when the model still reads what they ask for and the
+    // table changed since the last reading; true when shown.
+    bool takeRefresh(const QList<SqlReader::Query>& queries, const QList<SqlRows>& rows);
 
     // A click on a column header: the first click sorts descending, the next ascending, and so
     // on. `Selected`, a column without a field and an empty view are ignored (false).
@@ -58,7 +65,11 @@ signals:
 
 private:
     void read(bool newView);
+    void showRows(SqlRows rows, bool newView);
+    SqlReader::Query rowsQuery() const;
+    SqlReader::Query fingerprintQuery() const;
     QString fingerprint() const;
+    static QString fingerprintOf(const QVariantList& row);
     void applyCaptions();
 
     const AppContext& m_context;

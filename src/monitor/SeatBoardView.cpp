@@ -82,11 +82,26 @@ void SeatBoardView::refreshSoon() {
 void SeatBoardView::refresh() {
     m_refreshDue = false;
     m_board.update(m_pcs, m_roster());
+    // Laying out a full hall's tiles is what costs; a board behind another tab or view is drawn
+    // when it is shown. Its counts go on, for the hand-in line beside the grid.
+    m_drawDue = true;
+    if (isVisible() || !window()->isVisible())
+        draw();
+    emit refreshed(m_board);
+}
+
+void SeatBoardView::draw() {
+    m_drawDue = false;
     m_widget->showTiles(m_board.tiles());
     m_line->showProgress(m_board);
     m_legend->showCounts(m_board);
     showNote();
-    emit refreshed(m_board);
+}
+
+void SeatBoardView::showEvent(QShowEvent* event) {
+    if (m_drawDue)
+        draw();
+    QWidget::showEvent(event);
 }
 
 void SeatBoardView::setWaitingText(const QString& text) {

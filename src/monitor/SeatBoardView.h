@@ -33,6 +33,9 @@ public:
     // What the board says while no PC is listed.
     void setWaitingText(const QString& text);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // The board was read again.
     void refreshed(const SeatBoard& board);
@@ -43,6 +46,7 @@ private:
     // Rows changed in place: the board follows a pass of the event loop later, once for all the
     // changes of that pass.
     void refreshSoon();
+    void draw();
     void toggle(int index);
     void setColumns(int columns);
     void showNote();
@@ -58,4 +62,5 @@ private:
     SeatBoardWidget* m_widget = nullptr;
     SeatLegend* m_legend = nullptr;
     bool m_refreshDue = false;
+    bool m_drawDue = false;
 };

@@ -53,13 +53,21 @@ const ColumnLook* lookOf(const QString& column) {
 SurvoraModel::SurvoraModel(QObject* parent) : SqlRowsModel(parent) {}
 
 void SurvoraModel::refresh() {
+    load(refreshQuery().statement);
+}
+
+SqlReader::Query SurvoraModel::refreshQuery() {
     // Rows that tie in TestNum keep their order of arrival.
-    load(QStringLiteral("select *, rowid AS ") + kRowKey +
-         QStringLiteral(" from survora order by TestNum, rowid"));
+    return {QStringLiteral("select *, rowid AS ") + kRowKey +
+                QStringLiteral(" from survora order by TestNum, rowid"),
+            {}};
 }
 
 void SurvoraModel::load(const QString& sql) {
-    SqlRows rows = Sql::rows(sql);
+    showRows(Sql::rows(sql));
+}
+
+void SurvoraModel::showRows(SqlRows rows) {
     m_seats = seatstates::ofRows(rows);
     updateRows(std::move(rows));
     m_truthColumns.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SeatStates.h"
+#include "store/SqlReader.h"
 #include "store/SqlRowsModel.h"
 
 #include <QHash>
@@ -18,6 +19,9 @@ public:
 
     // Reads the rows again. Throws SqlError; the rows shown stay as they were.
     virtual void refresh();
+    // What refresh() reads, for a reading made elsewhere (SqlReader), and showing its rows.
+    static SqlReader::Query refreshQuery();
+    void showRows(SqlRows rows);
     // Suggested width of a column in pixels.
     static int columnWidth(const QString& column);
     // Columns a grid does not show (the row key).

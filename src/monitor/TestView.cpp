@@ -214,6 +214,11 @@ void TestView::refreshScores() {
     gridsetup::keepingPlace(m_scoreGrid, [this] { m_scores->refresh(true); });
 }
 
+void TestView::takeScoreRefresh(const QList<SqlReader::Query>& queries,
+                                const QList<SqlRows>& rows) {
+    gridsetup::keepingPlace(m_scoreGrid, [&] { m_scores->takeRefresh(queries, rows); });
+}
+
 void TestView::printReport() {
     SessionReport report;
     try {

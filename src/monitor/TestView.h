@@ -2,6 +2,8 @@
 
 #include "RosterCommands.h"
 
+#include "store/SqlReader.h"
+
 #include <QWidget>
 
 class AppContext;
@@ -49,6 +51,8 @@ public:
     void activate();
     // Reads the collected scores again when new ones arrived.
     void refreshScores();
+    // The same with the scores read elsewhere (see ScoreView::refreshQueries).
+    void takeScoreRefresh(const QList<SqlReader::Query>& queries, const QList<SqlRows>& rows);
     // Prints the student PC table through the print dialog.
     void printReport();
     // The expected number of students in the roster box `Combo5` (0 for none).

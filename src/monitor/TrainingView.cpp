@@ -132,3 +132,8 @@ void TrainingView::activate() {
 void TrainingView::refreshScores() {
     gridsetup::keepingPlace(m_scoreGrid, [this] { m_scores->refresh(true); });
 }
+
+void TrainingView::takeScoreRefresh(const QList<SqlReader::Query>& queries,
+                                    const QList<SqlRows>& rows) {
+    gridsetup::keepingPlace(m_scoreGrid, [&] { m_scores->takeRefresh(queries, rows); });
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SqlReader.h"
+
 #include <QWidget>
 
 class AppContext;
@@ -41,6 +43,8 @@ public:
     // class of the collection setup).
     void activate();
     void refreshScores();
+    // The same with the scores read elsewhere (see ScoreView::refreshQueries).
+    void takeScoreRefresh(const QList<SqlReader::Query>& queries, const QList<SqlRows>& rows);
     // The number of students in the roster box `Combo6` (0 for none).
     int rosterSize() const;
 

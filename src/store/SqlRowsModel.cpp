@@ -55,7 +55,12 @@ bool SqlRowsModel::setHeaderData(int section, Qt::Orientation orientation, const
     if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 ||
         section >= columnCount())
         return false;
-    m_captions.insert(fieldName(section).toLower(), value.toString());
+    const QString field = fieldName(section).toLower();
+    const QString caption = value.toString();
+    // Rows read again set the same captions: the headers need not be laid out again.
+    if (m_captions.contains(field) && m_captions.value(field) == caption)
+        return true;
+    m_captions.insert(field, caption);
     emit headerDataChanged(orientation, section, section);
     return true;
 }
