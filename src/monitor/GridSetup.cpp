@@ -1,5 +1,6 @@
 #include "GridSetup.h"
 
+#include "ContentWidths.h"
 #include "ScoreViewModel.h"
 #include "SurvoraModel.h"
 #include "ui/GridLook.h"
@@ -45,12 +46,11 @@ void applyPcLayout(QTableView* grid, const SurvoraModel& model) {
 }
 
 void widenToContent(QTableView* grid) {
-    const QAbstractItemView* view = grid;
     const int columns = grid->model() ? grid->model()->columnCount() : 0;
     for (int column = 0; column < columns; ++column) {
         if (grid->isColumnHidden(column))
             continue;
-        const int content = std::min(view->sizeHintForColumn(column), kWidestContent);
+        const int content = std::min(ContentWidths::of(grid).widestInView(column), kWidestContent);
         if (content > grid->columnWidth(column))
             grid->setColumnWidth(column, content);
     }

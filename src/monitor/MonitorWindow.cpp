@@ -269,10 +269,9 @@ void MonitorWindow::refreshGrids() {
 }
 
 void MonitorWindow::refreshGridsInSteps() {
-    // With a full hall one refresh is tens of milliseconds of work. The rows are read on the
-    // reader's thread; here they are shown in steps, one pass of the event loop each, the PCs'
-    // messages answered between them. The seat boards and the charts follow their models a pass
-    // later in the same way.
+    // With a full hall, reading the rows is most of a refresh: it is done on the reader's thread,
+    // the PCs' messages answered meanwhile, and here the rows are only shown. The seat boards and
+    // the charts follow their models a pass of the event loop later.
     const bool testMode = m_context.mode.testMode;
     const QList<SqlReader::Query> scoreQueries = testMode
                                                      ? m_testView->scores().refreshQueries()
@@ -298,16 +297,11 @@ void MonitorWindow::showReadGrids(const SqlReader::Result& result, bool testMode
         return;
     }
     showPcRows(result.rows.first());
-    const QList<SqlRows> scoreRows = result.rows.mid(1);
-    QTimer::singleShot(0, this, [this, testMode, scoreQueries, scoreRows] {
-        gridsetup::widenToContent(shownPcGrid());
-        QTimer::singleShot(0, this, [this, testMode, scoreQueries, scoreRows] {
-            if (testMode)
-                m_testView->takeScoreRefresh(scoreQueries, scoreRows);
-            else
-                m_trainingView->takeScoreRefresh(scoreQueries, scoreRows);
-        });
-    });
+    gridsetup::widenToContent(shownPcGrid());
+    if (testMode)
+        m_testView->takeScoreRefresh(scoreQueries, result.rows.mid(1));
+    else
+        m_trainingView->takeScoreRefresh(scoreQueries, result.rows.mid(1));
 }
 
 void MonitorWindow::showPcRows(SqlRows rows) {
