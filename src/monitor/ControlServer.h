@@ -13,6 +13,7 @@
 #include "SocketElements.h"
 #include "StatusCounters.h"
 #include "store/ErrorLog.h"
+#include "store/LogCheckpoints.h"
 #include "store/TextCodec.h"
 #include "StudentPcTable.h"
 #include "StudentRegister.h"
@@ -144,6 +145,9 @@ private:
     ConnectionCap m_controlCap;
     ConnectionCap m_filesCap;
     std::shared_ptr<const TextCodec> m_codec;
+    // Before the members that write: the log is checkpointed off this thread until the last of
+    // their commits.
+    LogCheckpoints m_checkpoints;
     StudentPcTable m_pcs;
     StudentRegister m_students;
     ClassListCache m_classes;

@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 SeatBoardView::SeatBoardView(SurvoraModel& pcs, std::function<int()> roster, Settings& settings,
@@ -63,24 +62,13 @@ SeatBoardView::SeatBoardView(SurvoraModel& pcs, std::function<int()> roster, Set
 
     connect(&m_pcs, &QAbstractItemModel::modelReset, this, &SeatBoardView::refresh);
     // Rows read again in place end with dataChanged over every row kept.
-    connect(&m_pcs, &QAbstractItemModel::dataChanged, this, &SeatBoardView::refreshSoon);
+    connect(&m_pcs, &QAbstractItemModel::dataChanged, this, &SeatBoardView::refresh);
     connect(m_widget, &SeatBoardWidget::tileClicked, this, &SeatBoardView::toggle);
     connect(m_columns, &QSpinBox::valueChanged, this, &SeatBoardView::setColumns);
     refresh();
 }
 
-void SeatBoardView::refreshSoon() {
-    if (m_refreshDue)
-        return;
-    m_refreshDue = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshDue)
-            refresh();
-    });
-}
-
 void SeatBoardView::refresh() {
-    m_refreshDue = false;
     m_board.update(m_pcs, m_roster());
     // Laying out a full hall's tiles is what costs; a board behind another tab or view is drawn
     // when it is shown. Its counts go on, for the hand-in line beside the grid.

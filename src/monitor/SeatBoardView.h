@@ -43,9 +43,6 @@ signals:
     void selectionChanged();
 
 private:
-    // Rows changed in place: the board follows a pass of the event loop later, once for all the
-    // changes of that pass.
-    void refreshSoon();
     void draw();
     void toggle(int index);
     void setColumns(int columns);
@@ -61,6 +58,5 @@ private:
     QLabel* m_note = nullptr;
     SeatBoardWidget* m_widget = nullptr;
     SeatLegend* m_legend = nullptr;
-    bool m_refreshDue = false;
     bool m_drawDue = false;
 };

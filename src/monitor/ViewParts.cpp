@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QTimer>
 
 #include <memory>
 #include <QTabWidget>
@@ -128,18 +127,7 @@ void followChart(ScoreChart* chart, ScoreViewModel& model, const QString& field,
         }
         chart->showDistribution(title(), ScoreDistribution(kind, values));
     };
-    // Drawn a pass of the event loop after the scores were read, once for all the reads of that
-    // pass: a refresh of a full hall is served in steps.
-    auto due = std::make_shared<bool>(false);
-    QObject::connect(&model, &ScoreViewModel::reread, chart, [chart, draw, due] {
-        if (*due)
-            return;
-        *due = true;
-        QTimer::singleShot(0, chart, [draw, due] {
-            *due = false;
-            draw();
-        });
-    });
+    QObject::connect(&model, &ScoreViewModel::reread, chart, draw);
     draw();
 }
 

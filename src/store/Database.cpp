@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -40,6 +41,14 @@ bool openConnection(const QString& path, QString* detail) {
     return true;
 }
 } // namespace
+
+sqlite3* Database::sqliteHandle() {
+    const QSqlDatabase db = connection();
+    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
 
 void Database::keepSqliteBlocksSmall() {
     constexpr int kJournalInMemory = -1;

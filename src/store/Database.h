@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 // The one shared connection to Zovidizi.rer. It is Qt's default connection, so a QSqlQuery made
 // without a database argument runs on it.
 class Database {
@@ -33,6 +35,8 @@ public:
 
     static QSqlDatabase connection();
     static bool isOpen();
+    // The shared connection's SQLite handle, for what Qt does not offer; null when it is closed.
+    static sqlite3* sqliteHandle();
 
     // True when a table of that name exists (any letter case); false for anything else.
     static bool tableExists(const QString& name);

@@ -3,7 +3,6 @@
 #include "Database.h"
 
 #include <QFileInfo>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -24,13 +23,11 @@ struct LogFile {
 // The shared connection's log file and the file layer it is written through.
 LogFile findLog() {
     LogFile log;
-    const QSqlDatabase db = Database::connection();
-    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+    sqlite3* connection = Database::sqliteHandle();
+    if (!connection) {
         log.error = QStringLiteral("資料庫未開啟，無法確認成績已寫入磁碟");
         return log;
     }
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     const char* main = sqlite3_db_filename(connection, "main");
     if (!main || !*main ||
         sqlite3_file_control(connection, "main", SQLITE_FCNTL_VFS_POINTER, &log.vfs) != SQLITE_OK ||

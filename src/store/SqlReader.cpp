@@ -1,5 +1,6 @@
 #include "SqlReader.h"
 
+#include "BackgroundPriority.h"
 #include "Database.h"
 #include "Sql.h"
 
@@ -11,6 +12,8 @@ SqlReader::SqlReader(QObject* parent)
       m_connection(QStringLiteral("sm-reader-%1").arg(reinterpret_cast<quintptr>(this))) {
     m_thread.setObjectName(QStringLiteral("SqlReader"));
     m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::started, m_worker, &backgroundpriority::lowerCurrentThread,
+            Qt::DirectConnection);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
 }
