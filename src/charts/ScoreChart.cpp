@@ -28,9 +28,12 @@ ScoreChart::ScoreChart(Dialogs& dialogs, QString pictureFolder, QWidget* parent)
     m_heading->setFont(bold);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("lblChartSummary"));
-    // New figures every refresh must not move the pane's border: the labels ask for no width.
-    for (QLabel* label : {m_heading, m_summary})
+    // New figures every refresh must not move the pane's border: the labels ask for no width and
+    // wrap in a narrow pane.
+    for (QLabel* label : {m_heading, m_summary}) {
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setWordWrap(true);
+    }
     texts->addWidget(m_heading);
     texts->addWidget(m_summary);
     top->addLayout(texts, 1);
