@@ -1,6 +1,7 @@
 #include "HandInLine.h"
 
 #include "SeatBoard.h"
+#include "ui/SteadyLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,18 +27,7 @@ HandInLine::HandInLine(QWidget* parent)
 }
 
 void HandInLine::showProgress(const SeatBoard& board) {
-    const QString text = board.progressText();
-    if (text != m_text->text()) {
-        m_text->setText(text);
-        // A label of a fixed size takes a new text without the window being laid out again,
-        // which with full grids costs milliseconds every refresh; it grows, a few digits at a
-        // time, only when a text no longer fits.
-        const QSize needed = m_text->sizeHint();
-        if (needed.width() > m_text->minimumWidth() || needed.height() != m_text->minimumHeight())
-            m_text->setFixedSize(needed.width() +
-                                     m_text->fontMetrics().horizontalAdvance(QStringLiteral("000")),
-                                 needed.height());
-    }
+    steadylabel::setText(m_text, board.progressText());
     // More hand-ins than expected (a roster set too small) fill the bar, no more.
     m_bar->setRange(0, std::max(1, board.expected()));
     m_bar->setValue(std::min(board.handedIn(), std::max(1, board.expected())));

@@ -25,6 +25,7 @@
 #include "TrainingScoreView.h"
 #include "TrainingView.h"
 #include "ui/Dialogs.h"
+#include "ui/SteadyLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -319,9 +320,9 @@ void MonitorWindow::logRefresh(qint64 waited, qint64 reading) const {
 }
 
 void MonitorWindow::showCounters(const StatusCounters& counters) {
-    m_connected->setText(counters.connectedText());
-    m_handedIn->setText(counters.handedInText());
-    m_missing->setText(counters.missingText(m_context.mode.testMode));
+    steadylabel::setText(m_connected, counters.connectedText());
+    steadylabel::setText(m_handedIn, counters.handedInText());
+    steadylabel::setText(m_missing, counters.missingText(m_context.mode.testMode));
     // A port that failed is tried again by the housekeeping that counts.
     showListening();
 }

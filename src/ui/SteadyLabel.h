@@ -1,0 +1,11 @@
+#pragma once
+
+class QLabel;
+class QString;
+
+// Texts that change every second (counters, progress) over grids that are costly to lay out.
+namespace steadylabel {
+// Sets `label`'s text without its window being laid out again while the text fits: the label
+// keeps a fixed size that grows, a few characters at a time, only when a text does not fit.
+void setText(QLabel* label, const QString& text);
+} // namespace steadylabel
