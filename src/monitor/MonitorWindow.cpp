@@ -45,6 +45,8 @@ Q_LOGGING_CATEGORY(lcRefresh, "sm.monitor.refresh", QtWarningMsg)
 
 const QString kReceiveFiles = QStringLiteral("receive-files");
 const QString kReview = QStringLiteral("review");
+// Names a failed reading of the student PC grid in the error log.
+const QString kPcGridRefresh = QStringLiteral("PcGrid_Refresh");
 } // namespace
 
 MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServerHub& hub,
@@ -253,7 +255,13 @@ void MonitorWindow::refreshShownScores() {
 }
 
 void MonitorWindow::refreshPcGrid() {
-    readPcGrid();
+    try {
+        readPcGrid();
+    } catch (const SqlError& error) {
+        // The grid shows what it showed; the next refresh tries again.
+        ErrorLog(m_context.settings).write(kPcGridRefresh, error);
+        return;
+    }
     gridsetup::widenToContent(shownPcGrid());
     m_testView->seatBoard()->refresh();
     m_trainingView->seatBoard()->refresh();
@@ -294,7 +302,7 @@ void MonitorWindow::refreshGridsInSteps() {
 void MonitorWindow::showReadGrids(const SqlReader::Result& result, bool testMode,
                                   const QList<SqlReader::Query>& scoreQueries) {
     if (result.error) {
-        ErrorLog(m_context.settings).write(QStringLiteral("PcGrid_Refresh"), *result.error);
+        ErrorLog(m_context.settings).write(kPcGridRefresh, *result.error);
         return;
     }
     showPcRows(result.rows.first());

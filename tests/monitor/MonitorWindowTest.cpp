@@ -253,3 +253,24 @@ TEST_F(MonitorWindowTest, LongSessionKeepsTheWriteAheadLogSmall) {
     EXPECT_EQ(grid("TDBGrid5")->model()->rowCount(), 1000);
     EXPECT_LT(largest, 8 * 1024 * 1024) << "write-ahead log of " << largest << " bytes";
 }
+
+// A student PC table that cannot be read (a damaged database) is logged, paced or asked for,
+// and the window goes on; once it can be read again the grid follows.
+TEST_F(MonitorWindowTest, AGridThatCannotBeReadIsLoggedAndTheWindowGoesOn) {
+    MonitorWindow& monitor = openWindow();
+    loggedIn(QStringLiteral("127.0.0.2"), QStringLiteral("陳小明"), 7);
+    ASSERT_TRUE(waitForRows("TDBGrid1", 1));
+    exec(QStringLiteral("ALTER TABLE Survora RENAME TO SurvoraAway"));
+    monitor.refreshPcGrid();
+    EXPECT_EQ(errorRecords(QStringLiteral("PcGrid_Refresh")), 1) << errorLog().toStdString();
+    monitor.refreshGridsInSteps();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return errorRecords(QStringLiteral("PcGrid_Refresh")) >= 2; }, 10000))
+        << errorLog().toStdString();
+    EXPECT_EQ(grid("TDBGrid1")->model()->rowCount(), 1);
+
+    exec(QStringLiteral("ALTER TABLE SurvoraAway RENAME TO Survora"));
+    exec(QStringLiteral("INSERT INTO Survora (IP_ADD, StuName) VALUES ('127.0.0.9', '林小華')"));
+    monitor.refreshGridsInSteps();
+    EXPECT_TRUE(waitForRows("TDBGrid1", 2));
+}
