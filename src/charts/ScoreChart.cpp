@@ -1,5 +1,6 @@
 #include "ScoreChart.h"
 
+#include "ChartCaption.h"
 #include "HistogramPainter.h"
 #include "HistogramWidget.h"
 #include "ui/Dialogs.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -20,23 +20,8 @@ ScoreChart::ScoreChart(Dialogs& dialogs, QString pictureFolder, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout;
-    auto* texts = new QVBoxLayout;
-    m_heading = new QLabel(this);
-    m_heading->setObjectName(QStringLiteral("lblChartTitle"));
-    QFont bold = m_heading->font();
-    bold.setBold(true);
-    m_heading->setFont(bold);
-    m_summary = new QLabel(this);
-    m_summary->setObjectName(QStringLiteral("lblChartSummary"));
-    // New figures every refresh must not move the pane's border: the labels ask for no width and
-    // wrap in a narrow pane.
-    for (QLabel* label : {m_heading, m_summary}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        label->setWordWrap(true);
-    }
-    texts->addWidget(m_heading);
-    texts->addWidget(m_summary);
-    top->addLayout(texts, 1);
+    m_caption = new ChartCaption(this);
+    top->addWidget(m_caption, 1, Qt::AlignTop);
     m_save = new QPushButton(QStringLiteral("另存圖片…"), this);
     m_save->setObjectName(QStringLiteral("btnSaveChart"));
     top->addWidget(m_save, 0, Qt::AlignTop);
@@ -51,9 +36,7 @@ ScoreChart::ScoreChart(Dialogs& dialogs, QString pictureFolder, QWidget* parent)
 void ScoreChart::showDistribution(const QString& title, const ScoreDistribution& distribution) {
     m_title = title;
     m_distribution = distribution;
-    m_heading->setText(title);
-    m_heading->setVisible(!title.isEmpty());
-    m_summary->setText(distribution.summary());
+    m_caption->setTexts(title, distribution.summary());
     m_bars->showDistribution(distribution);
 }
 

@@ -5,8 +5,8 @@
 #include <QWidget>
 
 class Dialogs;
+class ChartCaption;
 class HistogramWidget;
-class QLabel;
 class QPainter;
 class QPushButton;
 
@@ -38,8 +38,7 @@ private:
     QString m_pictureFolder;
     ScoreDistribution m_distribution;
     QString m_title;
-    QLabel* m_heading = nullptr;
-    QLabel* m_summary = nullptr;
+    ChartCaption* m_caption = nullptr;
     HistogramWidget* m_bars = nullptr;
     QPushButton* m_save = nullptr;
 };
