@@ -1,6 +1,7 @@
 #include "GridSetup.h"
 
 #include "ContentWidths.h"
+#include "GridHeader.h"
 #include "ScoreViewModel.h"
 #include "SurvoraModel.h"
 #include "ui/GridLook.h"
@@ -24,7 +25,7 @@ void setWidth(QTableView* grid, int column, int width) {
 namespace gridsetup {
 QTableView* makeGrid(const QString& name, QWidget* parent) {
     QTableView* grid = gridlook::make(name, parent);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    GridHeader::install(grid)->setStretchLastSection(true);
     return grid;
 }
 
