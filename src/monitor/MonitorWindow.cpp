@@ -36,7 +36,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 
 namespace {
 // "sm.monitor.refresh.info=true" in QT_LOGGING_RULES logs every grid refresh: how long the
@@ -279,8 +278,8 @@ void MonitorWindow::refreshGrids() {
 
 void MonitorWindow::refreshGridsInSteps() {
     // With a full hall, reading the rows is most of a refresh: it is done on the reader's thread,
-    // the PCs' messages answered meanwhile, and here the rows are only shown. The seat boards and
-    // the charts follow their models a pass of the event loop later.
+    // the PCs' messages answered meanwhile, and here the rows are only shown, in one pass of the
+    // event loop with the seat boards and the charts that follow them.
     const bool testMode = m_context.mode.testMode;
     const QList<SqlReader::Query> scoreQueries = testMode
                                                      ? m_testView->scores().refreshQueries()
