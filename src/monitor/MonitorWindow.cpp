@@ -261,9 +261,8 @@ void MonitorWindow::refreshPcGrid() {
         ErrorLog(m_context.settings).write(kPcGridRefresh, error);
         return;
     }
+    // The seat boards follow the rows (and the roster with them) by themselves.
     gridsetup::widenToContent(shownPcGrid());
-    m_testView->seatBoard()->refresh();
-    m_trainingView->seatBoard()->refresh();
 }
 
 void MonitorWindow::refreshGrids() {

@@ -54,6 +54,12 @@ PassBatch& passBatch() {
     throw SqlError{statement, error.text()};
 }
 
+// Back to a disk sync at every commit once the pass's batch is over. A pragma on an open
+// connection outside a transaction does not fail.
+void syncEveryCommit(const QSqlDatabase& db) {
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
 // The statement, prepared on the shared connection, executed with `values`. The caller reads
 // what it needs and finishes it.
 QSqlQuery& run(const QString& statement, const QVariantList& values) {
@@ -190,7 +196,7 @@ void Sql::rollback() noexcept {
         if (batch.open) {
             batch.open = false;
             connection().rollback();
-            QSqlQuery(connection()).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+            syncEveryCommit(connection());
             return;
         }
         batch.explicitOpen = false;
@@ -212,7 +218,7 @@ bool Sql::joinPassBatch() {
         fail(QStringLiteral("PRAGMA synchronous=NORMAL"), pragma.lastError());
     if (!db.transaction()) {
         const QSqlError error = db.lastError();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        syncEveryCommit(db);
         fail(QStringLiteral("BEGIN"), error);
     }
     batch.open = true;
@@ -244,7 +250,7 @@ void Sql::endPassBatch() {
     const QSqlError error = db.lastError();
     if (!committed)
         db.rollback();
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    syncEveryCommit(db);
     if (!committed)
         fail(QStringLiteral("COMMIT"), error);
 }

@@ -58,7 +58,8 @@ bool SqlRowsModel::setHeaderData(int section, Qt::Orientation orientation, const
     const QString field = fieldName(section).toLower();
     const QString caption = value.toString();
     // Rows read again set the same captions: the headers need not be laid out again.
-    if (m_captions.contains(field) && m_captions.value(field) == caption)
+    if (const auto known = m_captions.constFind(field);
+        known != m_captions.cend() && *known == caption)
         return true;
     m_captions.insert(field, caption);
     emit headerDataChanged(orientation, section, section);
