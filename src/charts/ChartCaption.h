@@ -6,8 +6,9 @@ class QLabel;
 
 // The heading and the figures over a chart's bars. The figures change with every refresh of a
 // monitoring view; the labels are placed here by hand, so that a new text is only drawn and does
-// not lay out the window around the chart again (its grids included). The caption's height
-// changes only when the texts need another line.
+// not lay out the window around the chart again (its grids included). New texts make the caption
+// taller when they need another line, and never shorter: texts that change every second would
+// otherwise move the chart up and down and lay the window out each time. A resize fits it again.
 class ChartCaption : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +21,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void place();
+    enum class Height { Fit, KeepUnlessGrown };
+    void place(Height height);
 
     QLabel* m_heading;
     QLabel* m_summary;

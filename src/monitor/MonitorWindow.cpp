@@ -17,6 +17,7 @@
 #include "shell/AppContext.h"
 #include "SocketElements.h"
 #include "StatusCounters.h"
+#include "StepAfterDrawing.h"
 #include "store/ErrorLog.h"
 #include "store/Sql.h"
 #include "SurvoraModel.h"
@@ -54,7 +55,8 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServe
       m_openWindow(std::move(openWindow)), m_server(&hub.server()),
       m_pcModel(new SurvoraModel(this)),
       m_pacer(new RefreshPacer(RefreshRate::initial().milliseconds(), this)),
-      m_reader(new SqlReader(this)), m_lists(std::make_unique<StudentListWindows>(this)),
+      m_reader(new SqlReader(this)), m_nextStep(new StepAfterDrawing(this)),
+      m_lists(std::make_unique<StudentListWindows>(this)),
       m_connections(std::make_unique<ServerConnections>(*m_server)),
       m_chooser(std::make_unique<QtDispatchFileChooser>(context, this)),
       m_presenter(std::make_unique<SendProcessPresenter>(this)) {
@@ -277,38 +279,55 @@ void MonitorWindow::refreshGrids() {
 
 void MonitorWindow::refreshGridsInSteps() {
     // With a full hall, reading the rows is most of a refresh: it is done on the reader's thread,
-    // the PCs' messages answered meanwhile, and here the rows are only shown, in one pass of the
-    // event loop with the seat boards and the charts that follow them.
+    // the PCs' messages answered meanwhile. Here the rows are only shown: the PC grid (with the
+    // seat boards that follow it) in one pass of the event loop, the scores and their chart once
+    // the PC grid has been drawn, so that no pass holds the messages up for both grids.
     const bool testMode = m_context.mode.testMode;
-    const QList<SqlReader::Query> scoreQueries = testMode
-                                                     ? m_testView->scores().refreshQueries()
-                                                     : m_trainingView->scores().refreshQueries();
+    const QList<SqlReader::Query> scoreQueries = shownScores().refreshQueries();
     const qint64 waited = m_unshownSince.isValid() ? m_unshownSince.elapsed() : 0;
     m_unshownSince.invalidate();
     QElapsedTimer reading;
     reading.start();
-    const quint64 readings = m_pcReadings;
+    const quint64 pcReadings = m_pcReadings;
+    const quint64 scoreReadings = shownScores().readingsHere();
     m_reader->read(QList<SqlReader::Query>{SurvoraModel::refreshQuery()} + scoreQueries,
                    [=, this](const SqlReader::Result& result) {
-                       // A grid read here meanwhile shows newer rows than these.
-                       if (m_pcReadings == readings)
-                           showReadGrids(result, testMode, scoreQueries);
+                       showReadGrids(result, testMode, scoreQueries, pcReadings, scoreReadings);
                        logRefresh(waited, reading.elapsed());
                    });
 }
 
 void MonitorWindow::showReadGrids(const SqlReader::Result& result, bool testMode,
-                                  const QList<SqlReader::Query>& scoreQueries) {
+                                  const QList<SqlReader::Query>& scoreQueries, quint64 pcReadings,
+                                  quint64 scoreReadings) {
     if (result.error) {
         ErrorLog(m_context.settings).write(kPcGridRefresh, *result.error);
         return;
     }
-    showPcRows(result.rows.first());
-    gridsetup::widenToContent(shownPcGrid());
+    // A grid read here meanwhile shows newer rows than these.
+    if (m_pcReadings == pcReadings) {
+        showPcRows(result.rows.first());
+        gridsetup::widenToContent(shownPcGrid());
+    }
+    const QList<SqlRows> scoreRows = result.rows.mid(1);
+    m_nextStep->run([=, this] {
+        // Scores read here meanwhile are newer than these.
+        if (m_context.mode.testMode == testMode && shownScores().readingsHere() == scoreReadings)
+            showReadScores(testMode, scoreQueries, scoreRows);
+    });
+}
+
+ScoreViewModel& MonitorWindow::shownScores() const {
+    return m_context.mode.testMode ? m_testView->scores().model()
+                                   : m_trainingView->scores().model();
+}
+
+void MonitorWindow::showReadScores(bool testMode, const QList<SqlReader::Query>& queries,
+                                   const QList<SqlRows>& rows) {
     if (testMode)
-        m_testView->takeScoreRefresh(scoreQueries, result.rows.mid(1));
+        m_testView->takeScoreRefresh(queries, rows);
     else
-        m_trainingView->takeScoreRefresh(scoreQueries, result.rows.mid(1));
+        m_trainingView->takeScoreRefresh(queries, rows);
 }
 
 void MonitorWindow::showPcRows(SqlRows rows) {

@@ -22,8 +22,10 @@ class QStackedWidget;
 class QTableView;
 class QtDispatchFileChooser;
 class RefreshPacer;
+class ScoreViewModel;
 class SendProcessPresenter;
 class ServerConnections;
+class StepAfterDrawing;
 class StudentListWindows;
 class SurvoraModel;
 class TeacherCommands;
@@ -82,7 +84,11 @@ private:
     void readPcGrid();
     void showPcRows(SqlRows rows);
     void showReadGrids(const SqlReader::Result& result, bool testMode,
-                       const QList<SqlReader::Query>& scoreQueries);
+                       const QList<SqlReader::Query>& scoreQueries, quint64 pcReadings,
+                       quint64 scoreReadings);
+    ScoreViewModel& shownScores() const;
+    void showReadScores(bool testMode, const QList<SqlReader::Query>& queries,
+                        const QList<SqlRows>& rows);
     QTableView* shownPcGrid() const;
     void refreshShownScores();
     void logRefresh(qint64 waited, qint64 reading) const;
@@ -105,6 +111,8 @@ private:
     SurvoraModel* m_pcModel = nullptr;
     RefreshPacer* m_pacer = nullptr;
     SqlReader* m_reader = nullptr;
+    // The score grid of a paced refresh is shown after the PC grid has been drawn.
+    StepAfterDrawing* m_nextStep = nullptr;
     // Counts the readings of the student PC grid made here; a reading from the reader that
     // another one overtook is not shown.
     quint64 m_pcReadings = 0;

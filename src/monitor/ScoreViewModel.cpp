@@ -70,6 +70,7 @@ SqlReader::Query ScoreViewModel::rowsQuery() const {
 }
 
 void ScoreViewModel::read(bool newView) {
+    ++m_readingsHere;
     const SqlReader::Query query = rowsQuery();
     SqlRows rows;
     try {

@@ -44,6 +44,9 @@ public:
     // The rows read for `queries`: shown when the model still reads what they ask for and the
     // table changed since the last reading; true when shown.
     bool takeRefresh(const QList<SqlReader::Query>& queries, const QList<SqlRows>& rows);
+    // Counts the readings made here (not the ones taken): a reading made elsewhere before the
+    // count moved is older than the rows shown and is not to be taken.
+    quint64 readingsHere() const { return m_readingsHere; }
 
     // A click on a column header: the first click sorts descending, the next ascending, and so
     // on. `Selected`, a column without a field and an empty view are ignored (false).
@@ -80,6 +83,7 @@ private:
     Filter m_filter;
     QString m_sort;
     QString m_fingerprint;
+    quint64 m_readingsHere = 0;
     bool m_bound = false;
     int m_selectedColumn = -1;
     int m_keyColumn = -1;
