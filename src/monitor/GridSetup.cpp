@@ -60,9 +60,14 @@ void widenToContent(QTableView* grid) {
 void keepingPlace(QTableView* grid, const std::function<void()>& reread) {
     const int vertical = grid->verticalScrollBar()->value();
     const int horizontal = grid->horizontalScrollBar()->value();
+    const int rows = grid->model() ? grid->model()->rowCount() : -1;
     reread();
     if (!grid->model())
         return;
+    // Rows added or taken away are laid out now rather than a pass later, when the grid would
+    // have been drawn once already: it is drawn once, with its new rows.
+    if (grid->model()->rowCount() != rows && grid->isVisible())
+        grid->doItemsLayout();
     grid->verticalScrollBar()->setValue(vertical);
     grid->horizontalScrollBar()->setValue(horizontal);
 }

@@ -8,7 +8,7 @@
 #include <QRegularExpressionValidator>
 
 DigitCellDelegate::DigitCellDelegate(Dialogs& dialogs, QObject* parent)
-    : QStyledItemDelegate(parent), m_dialogs(dialogs) {}
+    : GridCellDelegate(parent), m_dialogs(dialogs) {}
 
 QWidget* DigitCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                          const QModelIndex&) const {

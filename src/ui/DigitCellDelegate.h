@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "GridCellDelegate.h"
 
 class Dialogs;
 
 // Edits a grid cell in a field that takes digits only; any other character is swallowed and
 // the teacher is told "請輸入數字". Cells the teacher may edit are tinted.
-class DigitCellDelegate : public QStyledItemDelegate {
+class DigitCellDelegate : public GridCellDelegate {
     Q_OBJECT
 public:
     DigitCellDelegate(Dialogs& dialogs, QObject* parent);

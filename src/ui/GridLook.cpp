@@ -1,5 +1,7 @@
 #include "GridLook.h"
 
+#include "GridCellDelegate.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -9,6 +11,7 @@ namespace gridlook {
 QTableView* make(const QString& name, QWidget* parent) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
+    grid->setItemDelegate(new GridCellDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
