@@ -28,12 +28,16 @@ HandInLine::HandInLine(QWidget* parent)
 
 void HandInLine::showProgress(const SeatBoard& board) {
     steadylabel::setText(m_text, board.progressText());
+    // More hand-ins than expected (a roster set too small) fill the bar, no more.
+    const int maximum = std::max(1, board.expected());
+    const int value = std::min(board.handedIn(), maximum);
+    if (m_bar->maximum() == maximum && m_bar->value() == value)
+        return;
     // A progress bar draws a new value at once, and with it every part of the window waiting to be
     // drawn, in the middle of a refresh; it is drawn with the rest of the window instead.
     m_bar->setUpdatesEnabled(false);
-    // More hand-ins than expected (a roster set too small) fill the bar, no more.
-    m_bar->setRange(0, std::max(1, board.expected()));
-    m_bar->setValue(std::min(board.handedIn(), std::max(1, board.expected())));
+    m_bar->setRange(0, maximum);
+    m_bar->setValue(value);
     m_bar->setUpdatesEnabled(true);
 }
 
