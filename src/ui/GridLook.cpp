@@ -1,5 +1,6 @@
 #include "GridLook.h"
 
+#include "CachedScrollBar.h"
 #include "GridCellDelegate.h"
 
 #include <QHeaderView>
@@ -12,6 +13,8 @@ QTableView* make(const QString& name, QWidget* parent) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
     grid->setItemDelegate(new GridCellDelegate(grid));
+    grid->setHorizontalScrollBar(new CachedScrollBar(Qt::Horizontal, grid));
+    grid->setVerticalScrollBar(new CachedScrollBar(Qt::Vertical, grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

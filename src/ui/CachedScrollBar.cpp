@@ -1,0 +1,52 @@
+#include "CachedScrollBar.h"
+
+#include <QPainter>
+#include <QStyleOptionSlider>
+
+namespace {
+// Everything of the option that the style draws from.
+QString keyOf(const QStyleOptionSlider& option, qreal pixelRatio) {
+    return QStringLiteral("%1x%2 %3 %4 %5-%6 %7 %8/%9/%10 %11 %12 %13 %14 %15")
+        .arg(option.rect.width())
+        .arg(option.rect.height())
+        .arg(int(option.state))
+        .arg(int(option.orientation))
+        .arg(option.minimum)
+        .arg(option.maximum)
+        .arg(option.sliderPosition)
+        .arg(option.sliderValue)
+        .arg(option.singleStep)
+        .arg(option.pageStep)
+        .arg(option.upsideDown)
+        .arg(int(option.direction))
+        .arg(option.palette.cacheKey())
+        .arg(int(option.activeSubControls))
+        .arg(pixelRatio);
+}
+} // namespace
+
+CachedScrollBar::CachedScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {}
+
+void CachedScrollBar::paintEvent(QPaintEvent* event) {
+    if (underMouse() || isSliderDown()) {
+        m_key.clear();
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    const qreal ratio = devicePixelRatioF();
+    const QString key = keyOf(option, ratio);
+    if (key != m_key) {
+        m_picture = QPixmap(size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter painter(&m_picture);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        m_key = key;
+    }
+    QPainter(this).drawPixmap(0, 0, m_picture);
+}
