@@ -54,10 +54,31 @@ PassBatch& passBatch() {
     throw SqlError{statement, error.text()};
 }
 
+// Runs one of the statements that open and close the pass's batch, kept prepared: compiling
+// them again for every pass of the event loop was a noticeable part of a full hall's load.
+bool runKept(const QString& statement, QSqlError* error = nullptr) {
+    QHash<QString, QSqlQuery>& queries = prepared();
+    auto found = queries.find(statement);
+    if (found == queries.end()) {
+        QSqlQuery query(connection());
+        if (!query.prepare(statement)) {
+            if (error)
+                *error = query.lastError();
+            return false;
+        }
+        found = queries.insert(statement, query);
+    }
+    const bool done = found->exec();
+    if (!done && error)
+        *error = found->lastError();
+    found->finish();
+    return done;
+}
+
 // Back to a disk sync at every commit once the pass's batch is over. A pragma on an open
 // connection outside a transaction does not fail.
-void syncEveryCommit(const QSqlDatabase& db) {
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+void syncEveryCommit() {
+    runKept(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 // The statement, prepared on the shared connection, executed with `values`. The caller reads
@@ -196,7 +217,7 @@ void Sql::rollback() noexcept {
         if (batch.open) {
             batch.open = false;
             connection().rollback();
-            syncEveryCommit(connection());
+            syncEveryCommit();
             return;
         }
         batch.explicitOpen = false;
@@ -211,14 +232,12 @@ bool Sql::joinPassBatch() {
     QCoreApplication* application = QCoreApplication::instance();
     if (batch.explicitOpen || !connectionName().isEmpty() || !application)
         return false;
-    QSqlDatabase db = connection();
-    QSqlQuery pragma(db);
+    QSqlError error;
     // The safety level can only change outside a transaction.
-    if (!pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-        fail(QStringLiteral("PRAGMA synchronous=NORMAL"), pragma.lastError());
-    if (!db.transaction()) {
-        const QSqlError error = db.lastError();
-        syncEveryCommit(db);
+    if (!runKept(QStringLiteral("PRAGMA synchronous=NORMAL"), &error))
+        fail(QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+    if (!runKept(QStringLiteral("BEGIN"), &error)) {
+        syncEveryCommit();
         fail(QStringLiteral("BEGIN"), error);
     }
     batch.open = true;
@@ -245,12 +264,11 @@ void Sql::endPassBatch() {
     if (!batch.open || !connectionName().isEmpty())
         return;
     batch.open = false;
-    QSqlDatabase db = connection();
-    const bool committed = db.commit();
-    const QSqlError error = db.lastError();
+    QSqlError error;
+    const bool committed = runKept(QStringLiteral("COMMIT"), &error);
     if (!committed)
-        db.rollback();
-    syncEveryCommit(db);
+        connection().rollback();
+    syncEveryCommit();
     if (!committed)
         fail(QStringLiteral("COMMIT"), error);
 }
