@@ -7,11 +7,17 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 namespace {
 // Statement texts are few and fixed in practice; the cap only guards against a caller that
 // builds many distinct texts.
 constexpr qsizetype kMaxPrepared = 256;
+
+// How long the pass's batch stays open for more relaxed writes. With a full hall nearly every
+// pass of the event loop writes; a commit per pass was a couple of thousand commits a second,
+// each writing the same few pages of the PC table to the log again.
+constexpr int kPassBatchMs = 10;
 
 // Sql's state is kept per thread: a thread other than the shared connection's works on a
 // connection of its own through OtherConnection and never sees the pass's batch.
@@ -243,18 +249,15 @@ bool Sql::joinPassBatch() {
     batch.open = true;
     if (!batch.endPosted) {
         batch.endPosted = true;
-        QMetaObject::invokeMethod(
-            application,
-            [] {
-                passBatch().endPosted = false;
-                try {
-                    endPassBatch();
-                } catch (const SqlError&) {
-                    // Only state that the PCs report again was lost; a score's own commit fails
-                    // and takes its failure path.
-                }
-            },
-            Qt::QueuedConnection);
+        QTimer::singleShot(kPassBatchMs, Qt::PreciseTimer, application, [] {
+            passBatch().endPosted = false;
+            try {
+                endPassBatch();
+            } catch (const SqlError&) {
+                // Only state that the PCs report again was lost; a score's own commit fails
+                // and takes its failure path.
+            }
+        });
     }
     return true;
 }

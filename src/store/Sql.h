@@ -56,9 +56,10 @@ public:
     // Rolls back the explicit transaction, or the pass's batch.
     static void rollback() noexcept;
 
-    // Writes that need not wait for the disk (see RelaxedSync) share one transaction per pass of
-    // the event loop on the shared connection, committed without a disk sync when the pass ends:
-    // a burst of a classroom's state reports costs one commit per pass instead of one each.
+    // Writes that need not wait for the disk (see RelaxedSync) share one transaction on the shared
+    // connection, committed without a disk sync 10 ms after it began (or sooner, by a write that
+    // must wait for the disk, a reader, a score's commit): a burst of a classroom's state reports
+    // costs one commit every 10 ms instead of one each.
     // Returns false where there is no batch (no event loop, an explicit transaction, another
     // connection): the write then commits on its own.
     static bool joinPassBatch();

@@ -109,10 +109,10 @@ TEST_F(SqlTest, NoReadStaysOpenSoCheckpointsComplete) {
     QSqlDatabase::removeDatabase(QStringLiteral("checkpointer"));
 }
 
-// Writes that need not wait for the disk share one transaction per pass of the event loop,
-// committed when the pass ends; a write that waits for the disk, or an explicit transaction,
-// commits the batch first, so nothing is reordered or lost.
-TEST_F(SqlTest, RelaxedWritesOfOnePassShareOneCommit) {
+// Writes that need not wait for the disk share one transaction, committed a moment later by the
+// event loop; a write that waits for the disk, or an explicit transaction, commits the batch
+// first, so nothing is reordered or lost.
+TEST_F(SqlTest, RelaxedWritesShareOneCommit) {
     const auto insert = [](const char* name) {
         Sql::exec(QStringLiteral("INSERT INTO RemotClassTable (ClassName) VALUES (?)"),
                   {QString::fromUtf8(name)});
