@@ -1,5 +1,6 @@
 #include "CachedScrollBar.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
 
@@ -29,7 +30,8 @@ CachedScrollBar::CachedScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {}
 
 void CachedScrollBar::paintEvent(QPaintEvent* event) {
-    if (underMouse() || isSliderDown()) {
+    // Some styles draw a disabled bar with patterns that come out otherwise on a picture.
+    if (underMouse() || isSliderDown() || !isEnabled()) {
         m_key.clear();
         QScrollBar::paintEvent(event);
         return;
@@ -38,15 +40,27 @@ void CachedScrollBar::paintEvent(QPaintEvent* event) {
     initStyleOption(&option);
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
+    QPainter painter(this);
+    // Patterned brushes (some styles fill with them) are aligned to the window, not to the bar.
+    const QPointF origin = painter.brushOrigin();
     const qreal ratio = devicePixelRatioF();
-    const QString key = keyOf(option, ratio);
+    const QString key =
+        keyOf(option, ratio) + QStringLiteral(" %1,%2").arg(origin.x()).arg(origin.y());
     if (key != m_key) {
         m_picture = QPixmap(size() * ratio);
         m_picture.setDevicePixelRatio(ratio);
         m_picture.fill(Qt::transparent);
-        QPainter painter(&m_picture);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        QPainter picture(&m_picture);
+        picture.setBrushOrigin(origin);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &picture, this);
         m_key = key;
     }
-    QPainter(this).drawPixmap(0, 0, m_picture);
+    painter.drawPixmap(0, 0, m_picture);
+}
+
+void CachedScrollBar::changeEvent(QEvent* event) {
+    // Another style draws another bar from the same option.
+    if (event->type() == QEvent::StyleChange)
+        m_key.clear();
+    QScrollBar::changeEvent(event);
 }

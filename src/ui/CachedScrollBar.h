@@ -7,8 +7,8 @@
 // A grid's scroll bar that keeps its last drawing and draws it again as a picture while nothing
 // it shows has changed. A table view raises its scroll bars over each other every time it lays
 // itself out (new rows, wider columns), and each raise has the bar drawn anew by the style:
-// about a millisecond a bar with Fusion, twice a refresh for a monitoring grid. Under the mouse
-// or while dragged the bar is drawn by the style as usual.
+// about a millisecond a bar with Fusion, twice a refresh for a monitoring grid. Under the mouse,
+// dragged or disabled, the bar is drawn by the style as usual.
 class CachedScrollBar : public QScrollBar {
     Q_OBJECT
 public:
@@ -16,6 +16,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_key;

@@ -2,6 +2,10 @@
 
 #include <QImage>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +25,12 @@ void setUp(QScrollBar& bar, int width, int maximum, int pageStep, int value) {
 }
 } // namespace
 
-// The kept drawing is the style's, and a bar that changed (value, range, size, state) is drawn
-// anew, not from the picture of before.
+// The kept drawing is the style's, and a bar that changed (value, range, size, state, style) is
+// drawn anew, not from the picture of before.
 TEST(CachedScrollBar, DrawsWhatTheStyleDrawsAndFollowsEveryChange) {
+    // Made before the bars, which draw with it at the end.
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(windows);
     QScrollBar plain(Qt::Horizontal);
     CachedScrollBar kept(Qt::Horizontal, nullptr);
     struct Case {
@@ -44,4 +51,10 @@ TEST(CachedScrollBar, DrawsWhatTheStyleDrawsAndFollowsEveryChange) {
         }
         EXPECT_EQ(drawn(kept), drawn(plain));
     }
+    for (QScrollBar* bar : {&plain, static_cast<QScrollBar*>(&kept)})
+        bar->setEnabled(true);
+    EXPECT_EQ(drawn(kept), drawn(plain));
+    for (QScrollBar* bar : {&plain, static_cast<QScrollBar*>(&kept)})
+        bar->setStyle(windows.get());
+    EXPECT_EQ(drawn(kept), drawn(plain)) << "drawn again in a new style";
 }
