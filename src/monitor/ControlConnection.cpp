@@ -54,6 +54,10 @@ void ControlConnection::attach(QTcpSocket* socket) {
 }
 
 void ControlConnection::close() {
+    if (m_reply) {
+        m_reply->withdraw();
+        m_reply.reset();
+    }
     m_settle.stop();
     m_framer.clear();
     m_held = false;
@@ -71,6 +75,36 @@ void ControlConnection::close() {
 void ControlConnection::send(const QByteArray& bytes) {
     if (!isOpen())
         return;
+    if (!m_reply) {
+        write(bytes);
+        return;
+    }
+    m_reply->sendAlongside([&](const QByteArray& replyRest) {
+        if (!replyRest.isEmpty())
+            write(replyRest);
+        return write(bytes);
+    });
+}
+
+std::shared_ptr<SyncedReply> ControlConnection::replyOnSync(const QByteArray& bytes) {
+    if (!isOpen() || m_socket->bytesToWrite() > 0)
+        return nullptr;
+    m_reply = SyncedReply::prepare(static_cast<int>(m_socket->socketDescriptor()), bytes);
+    return m_reply;
+}
+
+void ControlConnection::sendReply(const QByteArray& bytes) {
+    if (!m_reply) {
+        send(bytes);
+        return;
+    }
+    const QByteArray rest = m_reply->withdraw();
+    m_reply.reset();
+    if (!rest.isEmpty())
+        send(rest);
+}
+
+bool ControlConnection::write(const QByteArray& bytes) {
     // A reply goes straight into the system's buffer when nothing waits before it: the socket
     // then never switches its write notifier on and off (costly with thousands of sockets in the
     // event loop) nor keeps a write buffer of its own. What the system cannot take yet, or an
@@ -86,6 +120,7 @@ void ControlConnection::send(const QByteArray& bytes) {
     }
     if (sent < bytes.size())
         m_socket->write(bytes.constData() + sent, bytes.size() - sent);
+    return m_socket->bytesToWrite() > 0;
 }
 
 void ControlConnection::hold() {

@@ -4,10 +4,13 @@
 #include "SocketElements.h"
 #include "StreamLimits.h"
 #include "StreamSettle.h"
+#include "SyncedReply.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
+
+#include <memory>
 
 // One element of a console's socket array: the accepted connection of one student PC, its
 // receive buffer and its tag. The element outlives its socket: when the connection ends the
@@ -34,9 +37,15 @@ public:
 
     // Takes over an accepted socket; the element becomes connected.
     void attach(QTcpSocket* socket);
-    // Ends the connection from the console's side, dropping anything still buffered.
+    // Ends the connection from the console's side, dropping anything still buffered (a reply
+    // left to the log-sync thread included).
     void close();
     void send(const QByteArray& bytes);
+    // The reply to the score being answered, for the log-sync thread to write once the score is
+    // on the disk; null when it cannot (nothing connected, or bytes wait before it).
+    std::shared_ptr<SyncedReply> replyOnSync(const QByteArray& bytes);
+    // Sends the reply to the score being answered, or what the log-sync thread left of it.
+    void sendReply(const QByteArray& bytes);
     // While held, whole messages stay in the buffer (the cap still applies) and so does a quiet
     // tail or the end of the stream: the message before them is still being answered.
     void hold();
@@ -64,6 +73,8 @@ private:
     void deliverEnd();
     void onError(QAbstractSocket::SocketError error);
     bool isOpen() const;
+    // Sends now what the system takes, the rest through the socket; whether bytes wait in it.
+    bool write(const QByteArray& bytes);
 
     const int m_index;
     const StreamLimits m_limits;
@@ -76,4 +87,5 @@ private:
     bool m_held = false;
     // The peer closed while held: the end of the stream is handed on after the rest.
     bool m_endWaits = false;
+    std::shared_ptr<SyncedReply> m_reply;
 };

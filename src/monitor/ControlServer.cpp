@@ -301,7 +301,7 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         // The PC's next message is handled once this score is on the disk and acknowledged; the
         // other PCs are served meanwhile.
         element->hold();
-        m_scoreCommits.add(element, std::move(*outcome.score));
+        m_scoreCommits.add(element, std::move(*outcome.score), receivedReply());
     }
     if (outcome.tag)
         element->setTag(*outcome.tag);
@@ -311,6 +311,10 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         emit pcTableChanged();
     if (outcome.closeConnection)
         endElement(element, true);
+}
+
+QByteArray ControlServer::receivedReply() const {
+    return m_codec->encode(ScoreFiling::receivedReply());
 }
 
 void ControlServer::onScoresSettled(const QList<ScoreCommits::Settled>& scores) {
@@ -326,7 +330,7 @@ void ControlServer::onScoresSettled(const QList<ScoreCommits::Settled>& scores) 
             continue;
         }
         if (score.element) {
-            send(score.element, ScoreFiling::receivedReply());
+            score.element->sendReply(receivedReply());
             score.element->release();
         }
         marked = marked || score.marksPc;

@@ -136,6 +136,8 @@ private:
     // Acknowledges each score that reached the disk and releases its connection, or sends its PC
     // down the failure path.
     void onScoresSettled(const QList<ScoreCommits::Settled>& scores);
+    // "[ServerReciviedScore] 已收到成績" as the PCs read it.
+    QByteArray receivedReply() const;
 
     const AppContext& m_context;
     Dialogs& m_dialogs;

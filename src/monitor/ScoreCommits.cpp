@@ -2,6 +2,9 @@
 
 #include "ControlConnection.h"
 
+#include <memory>
+#include <vector>
+
 ScoreCommits::ScoreCommits(ScoreFiling& filing, QObject* parent)
     : QObject(parent), m_filing(filing) {
     connect(&m_sync, &LogSync::synced, this, &ScoreCommits::onSynced);
@@ -12,8 +15,9 @@ ScoreCommits::~ScoreCommits() {
     commit();
 }
 
-void ScoreCommits::add(ControlConnection* element, ScoreFiling::Record record) {
-    m_queued.append({element, element->peerIp(), record.marksPc()});
+void ScoreCommits::add(ControlConnection* element, ScoreFiling::Record record,
+                       const QByteArray& reply) {
+    m_queued.append({element, element->peerIp(), record.marksPc(), reply});
     m_queuedRecords.append(std::move(record));
     if (!m_commitScheduled) {
         m_commitScheduled = true;
@@ -51,14 +55,25 @@ void ScoreCommits::commit() {
     const QList<std::optional<ProtocolFailure>> results = m_filing.storeInPassBatch(records);
     QList<Settled> failed;
     Synced written;
+    std::vector<std::shared_ptr<SyncedReply>> replies;
     for (qsizetype i = 0; i < batch.size(); ++i) {
-        if (results[i])
+        if (results[i]) {
             failed.append({batch[i].element, batch[i].ip, results[i], batch[i].marksPc});
-        else
-            written.scores.append(batch[i]);
+            continue;
+        }
+        written.scores.append(batch[i]);
+        if (std::shared_ptr<SyncedReply> reply = batch[i].element->replyOnSync(batch[i].reply))
+            replies.push_back(std::move(reply));
     }
     if (!written.scores.isEmpty()) {
-        written.request = m_sync.request();
+        LogSync::WhenServed answer;
+        if (!replies.empty()) {
+            answer = [replies = std::move(replies)](bool onDisk) {
+                for (const std::shared_ptr<SyncedReply>& reply : replies)
+                    reply->settle(onDisk);
+            };
+        }
+        written.request = m_sync.request(std::move(answer));
         m_unsynced.append(std::move(written));
     }
     if (!failed.isEmpty())

@@ -17,6 +17,8 @@ class ControlConnection;
 // committed without a disk sync; the write-ahead log is then synced on its own thread (LogSync),
 // and every commit made while one sync runs shares the next. A score is settled when its commit
 // failed, or when the sync that covers its commit ended: on the disk, or not (its failure path).
+// The sync thread writes the acknowledgement of a score on the disk itself (SyncedReply): the
+// event loop may be busy drawing when the sync ends.
 class ScoreCommits : public QObject {
     Q_OBJECT
 public:
@@ -33,9 +35,9 @@ public:
     // Writes what is queued and waits for the sync in flight; what it settles is not told.
     ~ScoreCommits() override;
 
-    // Queues a checked score of the connection; it is written at the end of this pass of the
-    // event loop.
-    void add(ControlConnection* element, ScoreFiling::Record record);
+    // Queues a checked score of the connection, and the reply that acknowledges it; it is written
+    // at the end of this pass of the event loop.
+    void add(ControlConnection* element, ScoreFiling::Record record, const QByteArray& reply);
     // Writes the queued scores now, in one transaction.
     void commit();
     // Whether a score of the connection is queued, not yet written.
@@ -52,6 +54,7 @@ private:
         ControlConnection* element;
         QString ip;
         bool marksPc;
+        QByteArray reply;
     };
     struct Synced {
         quint64 request;

@@ -63,7 +63,7 @@ LogSync::~LogSync() {
     m_thread.join();
 }
 
-quint64 LogSync::request() {
+quint64 LogSync::request(WhenServed whenServed) {
     LogFile log = findLog();
     quint64 number = 0;
     {
@@ -72,6 +72,8 @@ quint64 LogSync::request() {
         m_path = std::move(log.path);
         m_findError = std::move(log.error);
         number = ++m_requested;
+        if (whenServed)
+            m_whenServed.push_back(std::move(whenServed));
     }
     m_wake.notify_one();
     return number;
@@ -87,9 +89,14 @@ void LogSync::run() {
         sqlite3_vfs* vfs = m_vfs;
         const QByteArray path = m_path;
         QString error = m_findError;
+        // Every request made so far is served by this sync.
+        std::vector<WhenServed> served;
+        served.swap(m_whenServed);
         lock.unlock();
         if (error.isEmpty())
             error = syncLog(vfs, path);
+        for (const WhenServed& whenServed : served)
+            whenServed(error.isEmpty());
         QMetaObject::invokeMethod(
             this, [this, upTo, error] { emit synced(upTo, error); }, Qt::QueuedConnection);
         lock.lock();

@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -30,9 +32,13 @@ public:
     LogSync(const LogSync&) = delete;
     LogSync& operator=(const LogSync&) = delete;
 
+    // Runs on the sync thread once a request is served, before `synced` is emitted; `onDisk`
+    // says whether its commits reached the disk. It must not touch the event loop's objects.
+    using WhenServed = std::function<void(bool onDisk)>;
+
     // Asks for everything committed on the shared connection so far to reach the disk; returns
     // the request's number (1, 2, ...), which `synced` names when it is served.
-    quint64 request();
+    quint64 request(WhenServed whenServed = {});
 
 signals:
     // Every request up to `upTo` is served: its commits are on the disk when `error` is empty.
@@ -46,6 +52,8 @@ private:
     std::condition_variable m_wake;
     quint64 m_requested = 0;
     quint64 m_served = 0;
+    // Work of the requests not served yet, to run on the sync thread, oldest first.
+    std::vector<WhenServed> m_whenServed;
     bool m_stopping = false;
     // Where the log of the latest request is; an empty path when it could not be found.
     sqlite3_vfs* m_vfs = nullptr;
