@@ -3,10 +3,15 @@
 #include "store/Database.h"
 #include "SyncWatch.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 
 namespace {
 const QString kReceived = QStringLiteral("[ServerReciviedScore] 已收到成績");
@@ -433,6 +438,64 @@ TEST_F(ScoreFilingTest, FailedLogSyncFailsExactlyTheScoresItCovered) {
     EXPECT_TRUE(errorLog().contains(QStringLiteral("無法寫入磁碟")));
     EXPECT_TRUE(
         errorLog().contains(QStringLiteral("錯誤代碼：%1").arg(ProtocolFailure::StatementFailed)));
+    clients.clear();
+    server.reset();
+    Database::close();
+}
+
+// The acknowledgement leaves as soon as the log sync ends, even while the event loop is busy (in
+// the console, drawing a grid): here it does not run at all once the score is written.
+TEST_F(ScoreFilingTest, AcknowledgementLeavesWithoutWaitingForTheEventLoop) {
+    SyncWatch watch;
+    ASSERT_EQ(Database::open(dataDir()), Database::OpenResult::Ok);
+    TestClient& pc = loggedInPc();
+    SyncWatch::holdLogSyncs(true);
+    pc.send(scoreMessage(typingTest()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")) == 1; },
+        10000));
+    EXPECT_EQ(pc.unread(), QString()) << "acknowledged before the log sync";
+
+    SyncWatch::holdLogSyncs(false);
+    pollfd readable{static_cast<int>(pc.descriptor()), POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 10000), 1) << "no acknowledgement while the event loop waits";
+    char reply[256] = {};
+    const ssize_t got = ::recv(readable.fd, reply, sizeof reply - 1, 0);
+    EXPECT_TRUE(QByteArray(reply, static_cast<qsizetype>(std::max<ssize_t>(got, 0)))
+                    .startsWith("[ServerReciviedScore]"))
+        << reply;
+    // The PC's next message is served once the event loop has seen the score settled.
+    EXPECT_TRUE(pc.roundTrip());
+    clients.clear();
+    server.reset();
+    Database::close();
+}
+
+// Whatever the console sends a PC while its score waits for the disk reaches it whole, and the
+// acknowledgement follows it, never inside it: here the message is more than the system's socket
+// buffers take at once, and the log sync ends while the rest still waits in the console.
+TEST_F(ScoreFilingTest, MessagesToAPcWaitingForItsAcknowledgementStayWhole) {
+    SyncWatch watch;
+    ASSERT_EQ(Database::open(dataDir()), Database::OpenResult::Ok);
+    TestClient& pc = loggedInPc();
+    SyncWatch::holdLogSyncs(true);
+    const int syncs = SyncWatch::logSyncs();
+    pc.send(scoreMessage(typingTest()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")) == 1; },
+        10000));
+    const QString notice = QStringLiteral("[ShowMessage] ") + QString(6'000'000, QChar(u'考'));
+    EXPECT_EQ(server->sendToAddress(pc.localIp(), notice), 1);
+    SyncWatch::holdLogSyncs(false);
+    // The event loop stays still until the sync has ended.
+    const QDeadlineTimer deadline(10000);
+    while (SyncWatch::logSyncs() == syncs && !deadline.hasExpired())
+        std::this_thread::yield();
+    QString before;
+    ASSERT_TRUE(pc.waitFor(kReceived, &before, 30000));
+    EXPECT_EQ(before.size(), notice.size());
+    EXPECT_TRUE(before == notice);
+    EXPECT_TRUE(pc.roundTrip());
     clients.clear();
     server.reset();
     Database::close();

@@ -17,6 +17,8 @@ public:
     bool connectTo(quint16 port);
     quint16 localPort() const { return m_socket.localPort(); }
     QString localIp() const { return m_localIp; }
+    // The socket itself, for reading past Qt while the event loop does not run.
+    qintptr descriptor() const { return m_socket.socketDescriptor(); }
 
     void write(const QByteArray& bytes);
     // The text in CP950, as one write.

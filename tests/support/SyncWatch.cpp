@@ -3,13 +3,20 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 // The counts outlive the watch: files opened through it may still be closed afterwards.
 std::atomic<qint64> g_unsynced{0};
 std::atomic<int> g_syncs{0};
 std::atomic<bool> g_failSyncs{false};
+std::mutex g_holdMutex;
+std::condition_variable g_holdReleased;
+bool g_hold = false;
+std::thread::id g_holder;
 sqlite3_vfs* g_system = nullptr;
 sqlite3_vfs g_watch;
 sqlite3_io_methods g_methods;
@@ -41,6 +48,10 @@ int fileTruncate(sqlite3_file* file, sqlite3_int64 size) {
     return realOf(file)->pMethods->xTruncate(realOf(file), size);
 }
 int fileSync(sqlite3_file* file, int flags) {
+    if (reinterpret_cast<WatchedFile*>(file)->isLog) {
+        std::unique_lock lock(g_holdMutex);
+        g_holdReleased.wait(lock, [] { return !g_hold || std::this_thread::get_id() == g_holder; });
+    }
     if (g_failSyncs && reinterpret_cast<WatchedFile*>(file)->isLog)
         return SQLITE_IOERR_FSYNC;
     const int rc = realOf(file)->pMethods->xSync(realOf(file), flags);
@@ -183,6 +194,7 @@ SyncWatch::SyncWatch() {
 }
 
 SyncWatch::~SyncWatch() {
+    holdLogSyncs(false);
     sqlite3_vfs_unregister(&g_watch);
     sqlite3_vfs_register(g_system, 1);
 }
@@ -197,4 +209,13 @@ int SyncWatch::logSyncs() {
 
 void SyncWatch::failLogSyncs(bool fail) {
     g_failSyncs = fail;
+}
+
+void SyncWatch::holdLogSyncs(bool hold) {
+    {
+        const std::lock_guard lock(g_holdMutex);
+        g_hold = hold;
+        g_holder = std::this_thread::get_id();
+    }
+    g_holdReleased.notify_all();
 }

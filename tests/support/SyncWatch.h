@@ -19,4 +19,7 @@ public:
     static int logSyncs();
     // While set, every sync of a write-ahead log fails as a full or broken disk would.
     static void failLogSyncs(bool fail);
+    // While set, a sync of a write-ahead log made on another thread than the caller's waits, as
+    // on a slow disk; cleared, the waiting syncs go on.
+    static void holdLogSyncs(bool hold);
 };
