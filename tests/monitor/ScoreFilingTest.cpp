@@ -1,45 +1,17 @@
 #include "monitor/ScoreFiling.h"
-#include "ServerFixture.h"
+#include "ScoreFilingFixture.h"
 #include "store/Database.h"
 #include "SyncWatch.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
-#include <optional>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-
 namespace {
-const QString kReceived = QStringLiteral("[ServerReciviedScore] 已收到成績");
-
-QStringList typingTest(const QString& name = QStringLiteral("陳小明"),
-                       const QString& score = QStringLiteral("85"),
-                       const QString& subtract = QStringLiteral("2")) {
-    return {QStringLiteral("OA_Keyin"),
-            QStringLiteral("TestScore"),
-            QStringLiteral("A123456789"),
-            name,
-            QStringLiteral("0107"),
-            QStringLiteral("CHN001"),
-            QStringLiteral("CHN"),
-            QStringLiteral("80"),
-            QStringLiteral("1"),
-            QStringLiteral("90"),
-            QStringLiteral("2"),
-            QStringLiteral("2024/05/01"),
-            score,
-            QStringLiteral("3"),
-            subtract,
-            QStringLiteral("錯,字"),
-            QStringLiteral("別"),
-            QStringLiteral("PC-7"),
-            QStringLiteral("01")};
-}
+using scorefiling::scoreMessage;
+using scorefiling::typingTest;
+const QString kReceived = scorefiling::received();
 
 QStringList typingPractice() {
     return {QStringLiteral("OA_Keyin"), QStringLiteral("TrainScore"), QStringLiteral("A123456789"),
@@ -67,28 +39,7 @@ QStringList oaTest() {
             QStringLiteral("PC-7"),   QStringLiteral("一年一班")};
 }
 
-QString scoreMessage(const QStringList& fields) {
-    return QStringLiteral("[ScoreSendFromClient] ") + fields.join(QLatin1Char('|'));
-}
 } // namespace
-
-class ScoreFilingTest : public ServerFixture {
-protected:
-    TestClient& loggedInPc() {
-        if (!server)
-            startServer();
-        TestClient& pc = connectPc();
-        pc.send(systemSet(QStringLiteral("陳小明"), 7));
-        EXPECT_TRUE(pc.roundTrip());
-        return pc;
-    }
-
-    bool fileScore(TestClient& pc, const QStringList& fields, const QString& reply = kReceived) {
-        pc.send(scoreMessage(fields));
-        QString before;
-        return pc.waitFor(reply, &before) && before.isEmpty();
-    }
-};
 
 TEST_F(ScoreFilingTest, EachKindIsInsertedThenOverwritten) {
     const struct {
@@ -442,72 +393,4 @@ TEST_F(ScoreFilingTest, FailedLogSyncFailsExactlyTheScoresItCovered) {
     clients.clear();
     server.reset();
     Database::close();
-}
-
-// A PC hands in while the disk holds the log syncs back: its score is written and waits for the
-// sync that SyncWatch::holdLogSyncs(false) lets go on.
-class ScoreAwaitingTheDisk : public ScoreFilingTest {
-protected:
-    void SetUp() override {
-        ScoreFilingTest::SetUp();
-        // The database is opened again through a watch of its disk syncs.
-        watch.emplace();
-        ASSERT_EQ(Database::open(dataDir()), Database::OpenResult::Ok);
-    }
-    void TearDown() override {
-        clients.clear();
-        server.reset();
-        Database::close();
-        watch.reset();
-        ScoreFilingTest::TearDown();
-    }
-
-    TestClient& handIn() {
-        TestClient& pc = loggedInPc();
-        SyncWatch::holdLogSyncs(true);
-        pc.send(scoreMessage(typingTest()));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")) == 1; },
-            10000));
-        EXPECT_EQ(pc.unread(), QString()) << "acknowledged before the log sync";
-        return pc;
-    }
-
-    std::optional<SyncWatch> watch;
-};
-
-// The acknowledgement leaves as soon as the log sync ends, even while the event loop is busy (in
-// the console, drawing a grid): here it does not run at all once the score is written.
-TEST_F(ScoreAwaitingTheDisk, AcknowledgementLeavesWithoutWaitingForTheEventLoop) {
-    TestClient& pc = handIn();
-    SyncWatch::holdLogSyncs(false);
-    pollfd readable{static_cast<int>(pc.descriptor()), POLLIN, 0};
-    ASSERT_EQ(::poll(&readable, 1, 10000), 1) << "no acknowledgement while the event loop waits";
-    char reply[256] = {};
-    const ssize_t got = ::recv(readable.fd, reply, sizeof reply - 1, 0);
-    EXPECT_TRUE(QByteArray(reply, static_cast<qsizetype>(std::max<ssize_t>(got, 0)))
-                    .startsWith("[ServerReciviedScore]"))
-        << reply;
-    // The PC's next message is served once the event loop has seen the score settled.
-    EXPECT_TRUE(pc.roundTrip());
-}
-
-// Whatever the console sends a PC while its score waits for the disk reaches it whole, and the
-// acknowledgement follows it, never inside it: here the message is more than the system's socket
-// buffers take at once, and the log sync ends while the rest still waits in the console.
-TEST_F(ScoreAwaitingTheDisk, MessagesToThePcStayWhole) {
-    TestClient& pc = handIn();
-    const int syncs = SyncWatch::logSyncs();
-    const QString notice = QStringLiteral("[ShowMessage] ") + QString(6'000'000, QChar(u'考'));
-    EXPECT_EQ(server->sendToAddress(pc.localIp(), notice), 1);
-    SyncWatch::holdLogSyncs(false);
-    // The event loop stays still until the sync has ended.
-    const QDeadlineTimer deadline(10000);
-    while (SyncWatch::logSyncs() == syncs && !deadline.hasExpired())
-        std::this_thread::yield();
-    QString before;
-    ASSERT_TRUE(pc.waitFor(kReceived, &before, 30000));
-    EXPECT_EQ(before.size(), notice.size());
-    EXPECT_TRUE(before == notice);
-    EXPECT_TRUE(pc.roundTrip());
 }
