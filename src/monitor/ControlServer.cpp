@@ -26,7 +26,8 @@ ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObjec
       m_controlCap(capOf(context.settings, QStringLiteral("Wsk1_Error_Error"))),
       m_filesCap(capOf(context.settings, QStringLiteral("Wsk2_Error_Error"))),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
-      m_scores(context.mode, m_pcs), m_commands(context, m_pcs, m_scores, m_students, m_classes),
+      m_receivedReply(m_codec->encode(ScoreFiling::receivedReply())), m_scores(context.mode, m_pcs),
+      m_commands(context, m_pcs, m_scores, m_students, m_classes),
       m_rules(ControlMessage::framingRules(
           m_codec, [this](const QStringList& record) { return m_scores.fieldsNeeded(record); })),
       m_returns(context, *this, m_codec, m_log), m_files(m_log, m_filesCap, m_returns),
@@ -301,7 +302,7 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         // The PC's next message is handled once this score is on the disk and acknowledged; the
         // other PCs are served meanwhile.
         element->hold();
-        m_scoreCommits.add(element, std::move(*outcome.score), receivedReply());
+        m_scoreCommits.add(element, std::move(*outcome.score), m_receivedReply);
     }
     if (outcome.tag)
         element->setTag(*outcome.tag);
@@ -311,10 +312,6 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         emit pcTableChanged();
     if (outcome.closeConnection)
         endElement(element, true);
-}
-
-QByteArray ControlServer::receivedReply() const {
-    return m_codec->encode(ScoreFiling::receivedReply());
 }
 
 void ControlServer::onScoresSettled(const QList<ScoreCommits::Settled>& scores) {
@@ -330,7 +327,7 @@ void ControlServer::onScoresSettled(const QList<ScoreCommits::Settled>& scores) 
             continue;
         }
         if (score.element) {
-            score.element->sendReply(receivedReply());
+            score.element->sendReply(m_receivedReply);
             score.element->release();
         }
         marked = marked || score.marksPc;

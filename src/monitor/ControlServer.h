@@ -136,8 +136,6 @@ private:
     // Acknowledges each score that reached the disk and releases its connection, or sends its PC
     // down the failure path.
     void onScoresSettled(const QList<ScoreCommits::Settled>& scores);
-    // "[ServerReciviedScore] 已收到成績" as the PCs read it.
-    QByteArray receivedReply() const;
 
     const AppContext& m_context;
     Dialogs& m_dialogs;
@@ -147,6 +145,8 @@ private:
     ConnectionCap m_controlCap;
     ConnectionCap m_filesCap;
     std::shared_ptr<const TextCodec> m_codec;
+    // "[ServerReciviedScore] 已收到成績" as the PCs read it.
+    const QByteArray m_receivedReply;
     // Before the members that write: the log is checkpointed off this thread until the last of
     // their commits.
     LogCheckpoints m_checkpoints;

@@ -60,24 +60,38 @@ PassBatch& passBatch() {
     throw SqlError{statement, error.text()};
 }
 
-// Runs one of the statements that open and close the pass's batch, kept prepared: compiling
-// them again for every pass of the event loop was a noticeable part of a full hall's load.
-bool runKept(const QString& statement, QSqlError* error = nullptr) {
+// The statement kept prepared on Sql's connection, prepared now if it is not yet; null, with
+// `error` set, when it cannot be.
+QSqlQuery* kept(const QString& statement, QSqlError* error) {
     QHash<QString, QSqlQuery>& queries = prepared();
     auto found = queries.find(statement);
     if (found == queries.end()) {
+        if (queries.size() >= kMaxPrepared)
+            queries.clear();
         QSqlQuery query(connection());
+        query.setForwardOnly(true);
         if (!query.prepare(statement)) {
-            if (error)
-                *error = query.lastError();
-            return false;
+            *error = query.lastError();
+            return nullptr;
         }
         found = queries.insert(statement, query);
     }
-    const bool done = found->exec();
+    return &*found;
+}
+
+// Runs one of the statements that open and close the pass's batch, kept prepared: compiling
+// them again for every pass of the event loop was a noticeable part of a full hall's load.
+bool runKept(const QString& statement, QSqlError* error = nullptr) {
+    QSqlError failure;
+    QSqlQuery* query = kept(statement, &failure);
+    const bool done = query && query->exec();
+    if (query) {
+        if (!done)
+            failure = query->lastError();
+        query->finish();
+    }
     if (!done && error)
-        *error = found->lastError();
-    found->finish();
+        *error = failure;
     return done;
 }
 
@@ -90,17 +104,10 @@ void syncEveryCommit() {
 // The statement, prepared on the shared connection, executed with `values`. The caller reads
 // what it needs and finishes it.
 QSqlQuery& run(const QString& statement, const QVariantList& values) {
-    QHash<QString, QSqlQuery>& queries = prepared();
-    auto found = queries.find(statement);
-    if (found == queries.end()) {
-        if (queries.size() >= kMaxPrepared)
-            queries.clear();
-        QSqlQuery query(connection());
-        query.setForwardOnly(true);
-        if (!query.prepare(statement))
-            fail(statement, query.lastError());
-        found = queries.insert(statement, query);
-    }
+    QSqlError error;
+    QSqlQuery* found = kept(statement, &error);
+    if (!found)
+        fail(statement, error);
     QSqlQuery& query = *found;
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), values[i]);
