@@ -7,6 +7,7 @@
 #include "RosterBox.h"
 #include "ScoreView.h"
 #include "ScoreViewModel.h"
+#include "ui/SteadyTabWidget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@
 #include <QTableView>
 
 #include <memory>
-#include <QTabWidget>
 
 namespace viewparts {
 
@@ -34,7 +34,7 @@ QTabWidget* frame(QWidget* view, CommandBar* bar, const QString& tabsName) {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
-    auto* tabs = new QTabWidget(view);
+    auto* tabs = new SteadyTabWidget(view);
     tabs->setObjectName(tabsName);
     layout->addWidget(tabs, 1);
     return tabs;
