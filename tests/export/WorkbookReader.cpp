@@ -1,7 +1,6 @@
 #include "WorkbookReader.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <QXmlStreamReader>
 
 #include <zlib.h>
@@ -11,11 +10,20 @@ constexpr quint32 kEndOfDirectory = 0x06054b50;
 constexpr quint32 kDirectoryEntry = 0x02014b50;
 constexpr quint32 kLocalHeader = 0x04034b50;
 
+// A little-endian number of `width` bytes at `at`; 0 past the end (the sizes are checked first).
+quint32 little(const QByteArray& bytes, qsizetype at, qsizetype width) {
+    if (at < 0 || at > bytes.size() - width)
+        return 0;
+    quint32 value = 0;
+    for (qsizetype i = width - 1; i >= 0; --i)
+        value = value << 8 | static_cast<quint8>(bytes.at(at + i));
+    return value;
+}
 quint16 u16(const QByteArray& bytes, qsizetype at) {
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
+    return static_cast<quint16>(little(bytes, at, 2));
 }
 quint32 u32(const QByteArray& bytes, qsizetype at) {
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
+    return little(bytes, at, 4);
 }
 
 std::optional<QByteArray> inflateRaw(const QByteArray& packed, qsizetype size) {
