@@ -32,21 +32,21 @@
 #include <memory>
 
 namespace {
+void actOnModal(const std::function<void(QWidget*)>& act, int triesLeft) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        act(modal);
+        return;
+    }
+    if (triesLeft == 0) {
+        ADD_FAILURE() << "no modal dialog appeared";
+        return;
+    }
+    QTimer::singleShot(20, [act, triesLeft] { actOnModal(act, triesLeft - 1); });
+}
+
 // Runs `act` on the next modal dialog once it is up; a dialog that never comes fails the test.
 void whenModal(const std::function<void(QWidget*)>& act) {
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [act, poll](int left) {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            act(modal);
-            return;
-        }
-        if (left == 0) {
-            ADD_FAILURE() << "no modal dialog appeared";
-            return;
-        }
-        QTimer::singleShot(20, [poll, left] { (*poll)(left - 1); });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(500); });
+    QTimer::singleShot(0, [act] { actOnModal(act, 500); });
 }
 
 } // namespace
