@@ -281,7 +281,8 @@ void MonitorWindow::refreshGridsInSteps() {
     // With a full hall, reading the rows is most of a refresh: it is done on the reader's thread,
     // the PCs' messages answered meanwhile. Here the rows are only shown: the PC grid (with the
     // seat boards that follow it) in one pass of the event loop, the scores and their chart once
-    // the PC grid has been drawn, so that no pass holds the messages up for both grids.
+    // the PC grid has been drawn, and each drawing after the messages that came meanwhile, so
+    // that the messages never wait for two of these pieces in a row.
     const bool testMode = m_context.mode.testMode;
     const QList<SqlReader::Query> scoreQueries = shownScores().refreshQueries();
     const qint64 waited = m_unshownSince.isValid() ? m_unshownSince.elapsed() : 0;
@@ -310,10 +311,12 @@ void MonitorWindow::showReadGrids(const SqlReader::Result& result, bool testMode
         gridsetup::widenToContent(shownPcGrid());
     }
     const QList<SqlRows> scoreRows = result.rows.mid(1);
-    m_nextStep->run([=, this] {
+    m_nextStep->afterChange(window(), [=, this] {
         // Scores read here meanwhile are newer than these.
-        if (m_context.mode.testMode == testMode && shownScores().readingsHere() == scoreReadings)
+        if (m_context.mode.testMode == testMode && shownScores().readingsHere() == scoreReadings) {
             showReadScores(testMode, scoreQueries, scoreRows);
+            m_nextStep->afterChange(window());
+        }
     });
 }
 
