@@ -1,6 +1,7 @@
 #include "HandInLine.h"
 
 #include "SeatBoard.h"
+#include "ui/CachedProgressBar.h"
 #include "ui/SteadyLabel.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,7 @@
 #include <algorithm>
 
 HandInLine::HandInLine(QWidget* parent)
-    : QWidget(parent), m_text(new QLabel(this)), m_bar(new QProgressBar(this)) {
+    : QWidget(parent), m_text(new QLabel(this)), m_bar(new CachedProgressBar(this)) {
     setObjectName(QStringLiteral("HandInLine"));
     m_text->setObjectName(QStringLiteral("lblHandInProgress"));
     m_bar->setObjectName(QStringLiteral("prgHandIn"));
