@@ -18,6 +18,9 @@ HandInLine::HandInLine(QWidget* parent)
     QFont bold = m_text->font();
     bold.setBold(true);
     m_text->setFont(bold);
+    // Counts of up to four digits leave the bar where it is: a bar of another width is drawn
+    // anew, in the middle of the refresh that brought the PCs in.
+    steadylabel::reserve(m_text, SeatBoard::progressText(9999, 9999));
     m_bar->setTextVisible(false);
     m_bar->setMaximumHeight(14);
     m_bar->setMinimumWidth(160);

@@ -68,7 +68,11 @@ int SeatBoard::expected() const {
 }
 
 QString SeatBoard::progressText() const {
-    return QStringLiteral("已繳交 %1 / 應到 %2").arg(m_handedIn).arg(expected());
+    return progressText(m_handedIn, expected());
+}
+
+QString SeatBoard::progressText(int handedIn, int expected) {
+    return QStringLiteral("已繳交 %1 / 應到 %2").arg(handedIn).arg(expected);
 }
 
 bool SeatBoard::toggle(int index) {

@@ -38,6 +38,7 @@ public:
     int expected() const;
     // "已繳交 n / 應到 m"
     QString progressText() const;
+    static QString progressText(int handedIn, int expected);
 
     // Selects every PC of tile `index`, or deselects them when all were selected. False when the
     // seat has no PC. Throws SqlError.

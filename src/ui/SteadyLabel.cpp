@@ -19,4 +19,12 @@ void setText(QLabel* label, const QString& text) {
                                                                  QStringLiteral("000"))),
             needed.height());
 }
+
+void reserve(QLabel* label, const QString& widest) {
+    const QString shown = label->text();
+    label->setText(widest);
+    const QSize needed = label->sizeHint();
+    label->setText(shown);
+    label->setFixedSize(std::max(label->minimumWidth(), needed.width()), needed.height());
+}
 } // namespace steadylabel
