@@ -7,8 +7,9 @@
 // A grid's scroll bar that keeps its last drawing and draws it again as a picture while nothing
 // it shows has changed. A table view raises its scroll bars over each other every time it lays
 // itself out (new rows, wider columns), and each raise has the bar drawn anew by the style:
-// about a millisecond a bar with Fusion, twice a refresh for a monitoring grid. Under the mouse,
-// dragged or disabled, the bar is drawn by the style as usual.
+// about a millisecond a bar with Fusion, twice a refresh for a monitoring grid. At a new range
+// or position only the slider and the arrows are drawn again, over the kept groove. Under the
+// mouse, dragged or disabled, the bar is drawn by the style as usual.
 class CachedScrollBar : public QScrollBar {
     Q_OBJECT
 public:
@@ -21,4 +22,6 @@ protected:
 private:
     QString m_key;
     QPixmap m_picture;
+    QString m_look;
+    QPixmap m_groove;
 };
