@@ -1,8 +1,9 @@
 #include "monitor/StepAfterDrawing.h"
+#include "LoopbackPair.h"
+#include "monitor/StreamSettle.h"
 
 #include <QDeadlineTimer>
 #include <QStringList>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sys/ioctl.h>
 
 namespace {
 const QString kDrawn = QStringLiteral("drawn");
@@ -65,12 +65,6 @@ void holdUntilOverdue(const QTimer& timer) {
     while (!overdue.hasExpired()) {
     }
 }
-
-bool holdsUnread(const QTcpSocket& socket) {
-    int pending = 0;
-    return ::ioctl(static_cast<int>(socket.socketDescriptor()), FIONREAD, &pending) == 0 &&
-           pending > 0;
-}
 } // namespace
 
 // A message that arrives and a timer that comes due while a step changes the window are served
@@ -79,14 +73,9 @@ bool holdsUnread(const QTcpSocket& socket) {
 TEST_F(Steps, MessagesAndTimersDueDuringAStepGoBeforeItsDrawing) {
     for (const bool stepped : {false, true}) {
         SCOPED_TRACE(stepped ? "drawn after the step's messages" : "left to Qt");
-        QTcpServer listener;
-        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-        QTcpSocket pc;
-        pc.connectToHost(QHostAddress::LocalHost, listener.serverPort());
-        ASSERT_TRUE(listener.waitForNewConnection(10000));
-        QTcpSocket* console = listener.nextPendingConnection();
-        ASSERT_TRUE(pc.waitForConnected(10000));
-        QObject::connect(console, &QTcpSocket::readyRead, [&] { order.append(kRead); });
+        LoopbackPair link;
+        ASSERT_TRUE(link.isConnected());
+        QObject::connect(&link.console(), &QTcpSocket::readyRead, [&] { order.append(kRead); });
         QTimer due;
         due.setSingleShot(true);
         due.setTimerType(Qt::PreciseTimer);
@@ -98,11 +87,11 @@ TEST_F(Steps, MessagesAndTimersDueDuringAStepGoBeforeItsDrawing) {
             &window,
             [&] {
                 due.start(1);
-                pc.write("[ScoreSendFromClient] 80");
-                pc.flush();
+                link.pc.write("[ScoreSendFromClient] 80");
+                link.pc.flush();
                 window.update();
                 holdUntilOverdue(due);
-                while (!holdsUnread(*console)) {
+                while (!StreamSettle::holdsUnread(&link.console())) {
                 }
                 if (stepped)
                     steps.afterChange(&window);

@@ -1,3 +1,4 @@
+#include "LoopbackPair.h"
 #include "monitor/ProtocolFailure.h"
 #include "monitor/StreamSettle.h"
 #include "ServerFixture.h"
@@ -5,7 +6,6 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include <functional>
@@ -37,13 +37,10 @@ QString enterMode() {
 // The stream is quiet only when nothing waits to be read: bytes that arrived while the event
 // loop was busy hold the cut back, however long they have been waiting.
 TEST(StreamSettleTest, UnreadBytesHoldTheQuietBack) {
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    QTcpSocket sender;
-    sender.connectToHost(QHostAddress::LocalHost, listener.serverPort());
-    ASSERT_TRUE(listener.waitForNewConnection(10000));
-    QTcpSocket* receiver = listener.nextPendingConnection();
-    ASSERT_TRUE(sender.waitForConnected(10000));
+    LoopbackPair link;
+    ASSERT_TRUE(link.isConnected());
+    QTcpSocket& sender = link.pc;
+    QTcpSocket* receiver = &link.console();
 
     StreamSettle settle(StreamLimits{25, 2000, 4096});
     settle.watch(receiver);
