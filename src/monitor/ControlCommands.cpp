@@ -42,6 +42,7 @@ QString ControlCommands::schoolNameReply(const SchoolIdentity& school) {
 
 void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOutcome& outcome) {
     const ControlMessage message = ControlMessage::parse(text, m_context.settings.fieldCap);
+    outcome.mayContinue = ControlMessage::readsParameters(message.command);
     switch (message.command) {
     case ControlCommand::CheckUserExit:
         outcome.replies << (m_pcs.contains(ip)
@@ -70,8 +71,11 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
     case ControlCommand::ScoreSendFromClient: {
         QString refusal;
         outcome.score = m_scores.check(ip, message.fields(), &refusal);
-        if (!outcome.score)
+        if (!outcome.score) {
             outcome.replies << refusal;
+            // A refused record stays refused: what follows it is not its rest.
+            outcome.mayContinue = false;
+        }
         break;
     }
     case ControlCommand::FileSendedSucess:

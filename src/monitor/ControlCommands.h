@@ -23,6 +23,9 @@ struct CommandOutcome {
     // A checked score record: acknowledged once it is stored.
     std::optional<ScoreFiling::Record> score;
     std::optional<ProtocolFailure> failure; // set: nothing is replied, the failure path runs
+    // The message reads parameters, so its last field may still grow: bytes without a head of
+    // their own that follow it soon are its rest (MessageContinuation).
+    bool mayContinue = false;
 };
 
 // The student-to-console command catalogue of the control channel: acts on one decoded message

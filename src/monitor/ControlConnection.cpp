@@ -47,6 +47,8 @@ void ControlConnection::attach(QTcpSocket* socket) {
     m_framer.clear();
     m_held = false;
     m_endWaits = false;
+    m_messageSince.invalidate();
+    m_outputPiledUp = false;
     m_settle.watch(socket);
     connect(socket, &QTcpSocket::readyRead, this, &ControlConnection::readArrival);
     connect(socket, &QTcpSocket::disconnected, this, &ControlConnection::onDisconnected);
@@ -104,7 +106,16 @@ void ControlConnection::sendReply(const QByteArray& bytes) {
         send(rest);
 }
 
+void ControlConnection::discardReply() {
+    if (!m_reply)
+        return;
+    m_reply->withdraw();
+    m_reply.reset();
+}
+
 bool ControlConnection::write(const QByteArray& bytes) {
+    if (m_outputPiledUp)
+        return true;
     // A reply goes straight into the system's buffer when nothing waits before it: the socket
     // then never switches its write notifier on and off (costly with thousands of sockets in the
     // event loop) nor keeps a write buffer of its own. What the system cannot take yet, or an
@@ -120,7 +131,16 @@ bool ControlConnection::write(const QByteArray& bytes) {
     }
     if (sent < bytes.size())
         m_socket->write(bytes.constData() + sent, bytes.size() - sent);
+    if (m_socket->bytesToWrite() > m_limits.outputCap) {
+        m_outputPiledUp = true;
+        QMetaObject::invokeMethod(this, &ControlConnection::reportPiledUp, Qt::QueuedConnection);
+    }
     return m_socket->bytesToWrite() > 0;
+}
+
+void ControlConnection::reportPiledUp() {
+    if (m_socket && m_outputPiledUp)
+        emit outputPiledUp(this, m_socket->bytesToWrite());
 }
 
 void ControlConnection::hold() {
@@ -141,8 +161,10 @@ void ControlConnection::resume() {
         return;
     }
     // A tail that went quiet while held is measured again from now.
-    if (isOpen() && m_framer.pendingSize() > 0)
+    if (isOpen() && m_framer.pendingSize() > 0) {
+        m_messageSince.start();
         m_settle.arrived();
+    }
 }
 
 void ControlConnection::readArrival() {
@@ -165,10 +187,28 @@ void ControlConnection::readArrival() {
     }
     if (!isOpen())
         return;
-    if (m_framer.pendingSize() == 0)
+    if (m_framer.pendingSize() == 0) {
         m_settle.stop();
-    else if (arrived)
-        m_settle.arrived();
+        m_messageSince.invalidate();
+        return;
+    }
+    if (!arrived)
+        return;
+    if (!m_messageSince.isValid()) {
+        m_messageSince.start();
+    } else if (!m_held && m_messageSince.hasExpired(m_limits.messageMs)) {
+        m_settle.stop();
+        emit messageTooSlow(this, m_messageSince.elapsed());
+        return;
+    }
+    m_settle.arrived();
+}
+
+void ControlConnection::messageTaken() {
+    if (m_framer.pendingSize() > 0)
+        m_messageSince.start();
+    else
+        m_messageSince.invalidate();
 }
 
 void ControlConnection::deliverComplete() {
@@ -177,6 +217,7 @@ void ControlConnection::deliverComplete() {
         const std::optional<QByteArray> message = m_framer.takeMessage();
         if (!message)
             return;
+        messageTaken();
         emit messageReceived(this, *message);
     }
 }
@@ -199,6 +240,7 @@ void ControlConnection::onQuiet(bool graceOver) {
 
 void ControlConnection::deliverRest() {
     const QByteArray rest = m_framer.takeRest();
+    messageTaken();
     if (!rest.isEmpty())
         emit messageReceived(this, rest);
 }

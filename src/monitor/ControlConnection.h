@@ -6,6 +6,7 @@
 #include "StreamSettle.h"
 #include "SyncedReply.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
@@ -46,6 +47,8 @@ public:
     std::shared_ptr<SyncedReply> replyOnSync(const QByteArray& bytes);
     // Sends the reply to the score being answered, or what the log-sync thread left of it.
     void sendReply(const QByteArray& bytes);
+    // The score being answered was not stored after all: its reply is dropped unsent.
+    void discardReply();
     // While held, whole messages stay in the buffer (the cap still applies) and so does a quiet
     // tail or the end of the stream: the message before them is still being answered.
     void hold();
@@ -62,6 +65,11 @@ signals:
     void peerClosed(ControlConnection* element);
     void socketFailed(ControlConnection* element, const QString& description);
     void bufferOverflowed(ControlConnection* element, qint64 bytes);
+    // The peer left more than the output cap unsent: it does not read. Told once, after the
+    // handler that wrote last has returned; nothing more is written meanwhile.
+    void outputPiledUp(ControlConnection* element, qint64 bytes);
+    // A message has been arriving for longer than the message time (bytes trickled one by one).
+    void messageTooSlow(ControlConnection* element, qint64 ms);
 
 private:
     void readArrival();
@@ -72,6 +80,9 @@ private:
     void onDisconnected();
     void deliverEnd();
     void onError(QAbstractSocket::SocketError error);
+    // A message was handed on: the next one's time starts with the bytes still buffered.
+    void messageTaken();
+    void reportPiledUp();
     bool isOpen() const;
     // Sends now what the system takes, the rest through the socket; whether bytes wait in it.
     bool write(const QByteArray& bytes);
@@ -87,5 +98,8 @@ private:
     bool m_held = false;
     // The peer closed while held: the end of the stream is handed on after the rest.
     bool m_endWaits = false;
+    // Since the first byte of the message being received; invalid while nothing is buffered.
+    QElapsedTimer m_messageSince;
+    bool m_outputPiledUp = false;
     std::shared_ptr<SyncedReply> m_reply;
 };

@@ -74,9 +74,11 @@ MessageRules ControlMessage::framingRules(std::shared_ptr<const TextCodec> codec
         [codec = std::move(codec), recordFields = std::move(recordFields)](const QByteArray& tail) {
             // Only a known head followed by a tail of a record's size is decoded and counted: a
             // connection that trickles other bytes costs no pass over its buffer at every quiet.
-            return tail.size() <= kLongestWaitingTail &&
-                   MessageRules::opensWithHead(tail, keywords()) &&
-                   isCutShort(codec->decode(tail), recordFields);
+            if (tail.size() > kLongestWaitingTail || !MessageRules::opensWithHead(tail, keywords()))
+                return false;
+            bool cutInCharacter = false;
+            const QString text = codec->decode(tail, &cutInCharacter);
+            return cutInCharacter || isCutShort(text, recordFields);
         });
 }
 
@@ -86,6 +88,22 @@ qsizetype ControlMessage::fieldsRead(ControlCommand command) {
             return entry.fields;
     }
     return 0;
+}
+
+bool ControlMessage::readsParameters(ControlCommand command) {
+    switch (command) {
+    case ControlCommand::EnterMode:
+    case ControlCommand::ClientReadytoSendScore:
+    case ControlCommand::ScoreSendFromClient:
+    case ControlCommand::ClientRecivedFiled:
+    case ControlCommand::UpdateState:
+    case ControlCommand::DisableZYSuccess:
+    case ControlCommand::SubtractScoreSuccess:
+    case ControlCommand::ClientSystemSet:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool ControlMessage::isCutShort(const QString& text, const RecordFields& recordFields) {

@@ -44,8 +44,8 @@ public:
 
     // How many fields a score record needs to be filed; 0 when the console would refuse it.
     using RecordFields = std::function<qsizetype(const QStringList& record)>;
-    // The control channel's framing: its keywords, and a tail waits for more bytes while it is
-    // cut short (isCutShort, on the tail decoded with the wire codec).
+    // The control channel's framing: its keywords, and a tail waits for more bytes while it ends
+    // inside a character or is cut short (isCutShort, on the tail decoded with the wire codec).
     static MessageRules framingRules(std::shared_ptr<const TextCodec> codec,
                                      RecordFields recordFields);
     // Whether `text` cannot be a whole message yet: a parameter list with fewer fields than its
@@ -55,6 +55,8 @@ public:
 
     // How many fields `command` reads from its parameter list (0: none, or one value).
     static qsizetype fieldsRead(ControlCommand command);
+    // Whether `command` reads its parameters at all (a list or one value).
+    static bool readsParameters(ControlCommand command);
 
     // Splits the text at its first blank. Throws ProtocolFailure::MissingBlank without one.
     // `fieldCap`: the longest field accepted, in characters (0: no cap).

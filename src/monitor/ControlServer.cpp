@@ -5,6 +5,8 @@
 #include "ListenFailure.h"
 #include "monitor/transfer/TransferProtocol.h"
 #include "shell/AppContext.h"
+#include "StorageStatus.h"
+#include "store/DiskSpace.h"
 #include "store/LogRateLimiter.h"
 #include "ui/Dialogs.h"
 
@@ -31,7 +33,7 @@ ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObjec
       m_rules(ControlMessage::framingRules(
           m_codec, [this](const QStringList& record) { return m_scores.fieldsNeeded(record); })),
       m_returns(context, *this, m_codec, m_log), m_files(m_log, m_filesCap, m_returns),
-      m_scoreCommits(m_scores) {
+      m_scoreCommits(m_scores), m_continuation(context.settings.graceMs) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &ControlServer::acceptPending);
@@ -42,6 +44,10 @@ ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObjec
     connect(&m_returns, &ReturnService::tablesChanged, this, &ControlServer::pcTableChanged);
     connect(&m_returns, &ReturnService::fileReceived, this, &ControlServer::fileReceived);
     connect(&m_scoreCommits, &ScoreCommits::settled, this, &ControlServer::onScoresSettled);
+    connect(&m_scoreCommits, &ScoreCommits::storageTrouble, this, &ControlServer::onStorageTrouble);
+    connect(&m_scoreCommits, &ScoreCommits::storageWorks, this, &ControlServer::onStorageWorks);
+    m_messageRetry.setSingleShot(true);
+    connect(&m_messageRetry, &QTimer::timeout, this, &ControlServer::retryWaitingMessages);
     m_housekeeping.setInterval(kHousekeepingMs);
     connect(&m_housekeeping, &QTimer::timeout, this, &ControlServer::housekeeping);
 }
@@ -274,7 +280,18 @@ void ControlServer::accept(QTcpSocket* socket) {
         connect(element, &ControlConnection::peerClosed, this, &ControlServer::onPeerClosed);
         connect(element, &ControlConnection::socketFailed, this, &ControlServer::onSocketFailed);
         connect(element, &ControlConnection::bufferOverflowed, this,
-                &ControlServer::onBufferOverflow);
+                [this](ControlConnection* overflowing, qint64 bytes) {
+                    fail(overflowing,
+                         ProtocolFailure::bufferOverflow(bytes, m_context.settings.bufferCap));
+                });
+        connect(element, &ControlConnection::outputPiledUp, this,
+                [this](ControlConnection* deaf, qint64 bytes) {
+                    fail(deaf, ProtocolFailure::outputPiledUp(bytes, m_context.settings.outputCap));
+                });
+        connect(element, &ControlConnection::messageTooSlow, this,
+                [this](ControlConnection* slow, qint64 ms) {
+                    fail(slow, ProtocolFailure::messageTooSlow(ms, m_context.settings.messageMs));
+                });
         m_elements.append(element);
     }
     ControlConnection* element = m_elements[index];
@@ -293,16 +310,33 @@ void ControlServer::onMessage(ControlConnection* element, const QByteArray& mess
         emit messageIgnored(element->index());
         return;
     }
+    if (const std::optional<QByteArray> whole = m_continuation.joined(element->index(), message))
+        handle(element, *whole, true);
+    else
+        handle(element, message, false);
+}
+
+void ControlServer::handle(ControlConnection* element, const QByteArray& message, bool rest) {
     CommandOutcome outcome = m_commands.handle(element->peerIp(), m_codec->decode(message));
+    if (outcome.failure && outcome.failure->storage != SqlError::Storage::None) {
+        waitForStorage(element, message, rest, *outcome.failure);
+        return;
+    }
     if (outcome.failure) {
         fail(element, *outcome.failure);
         return;
+    }
+    m_continuation.handled(element->index(), message, outcome.mayContinue);
+    if (rest) {
+        // The message was answered when it was handled cut short.
+        outcome.replies.clear();
     }
     if (outcome.score) {
         // The PC's next message is handled once this score is on the disk and acknowledged; the
         // other PCs are served meanwhile.
         element->hold();
-        m_scoreCommits.add(element, std::move(*outcome.score), m_receivedReply);
+        m_scoreCommits.add(element, std::move(*outcome.score),
+                           rest ? QByteArray() : m_receivedReply);
     }
     if (outcome.tag)
         element->setTag(*outcome.tag);
@@ -327,13 +361,68 @@ void ControlServer::onScoresSettled(const QList<ScoreCommits::Settled>& scores) 
             continue;
         }
         if (score.element) {
-            score.element->sendReply(m_receivedReply);
+            if (score.answers)
+                score.element->sendReply(m_receivedReply);
             score.element->release();
         }
         marked = marked || score.marksPc;
     }
     if (marked)
         emit pcTableChanged();
+}
+
+void ControlServer::waitForStorage(ControlConnection* element, const QByteArray& message, bool rest,
+                                   const ProtocolFailure& failure) {
+    element->hold();
+    m_waitingMessages.append({element, message, rest});
+    onStorageTrouble(failure.storage, failure.reason);
+    if (!m_messageRetry.isActive())
+        m_messageRetry.start(failure.storage == SqlError::Storage::Busy
+                                 ? ScoreCommits::kBusyRetryMs
+                                 : ScoreCommits::kTroubleRetryMs);
+}
+
+void ControlServer::retryWaitingMessages() {
+    QList<WaitingMessage> waiting;
+    waiting.swap(m_waitingMessages);
+    for (const WaitingMessage& entry : std::as_const(waiting)) {
+        // What the PC sent after this message is handed on once this one is handled.
+        entry.element->release();
+        handle(entry.element, entry.message, entry.rest);
+    }
+    if (m_waitingMessages.isEmpty() && m_scoreCommits.waitingCount() == 0 && !waiting.isEmpty())
+        onStorageWorks();
+}
+
+void ControlServer::onStorageTrouble(SqlError::Storage storage, const QString& detail) {
+    const bool news = storage != m_storage;
+    m_storage = storage;
+    if (!news)
+        return;
+    // Written once an episode; where the log cannot be written it goes to standard error.
+    m_log.write(QStringLiteral("Storage_Err"), detail, QString::number(static_cast<int>(storage)),
+                StorageStatus::statusText(storage));
+    emit storageChanged(storage);
+    // Another program's lock is usually let go within moments: the status bar says it. A full or
+    // failing disk needs the teacher.
+    if (storage != SqlError::Storage::Busy && !m_storageTold) {
+        m_storageTold = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = StorageStatus::message(storage, detail)] { m_dialogs.warning(text); },
+            Qt::QueuedConnection);
+    }
+}
+
+void ControlServer::onStorageWorks() {
+    if (m_storage == SqlError::Storage::None || !m_waitingMessages.isEmpty() ||
+        m_scoreCommits.waitingCount() > 0)
+        return;
+    m_storage = SqlError::Storage::None;
+    m_storageTold = false;
+    m_log.write(QStringLiteral("Storage_Err"), QStringLiteral("資料庫已恢復寫入，等候的成績已存入"),
+                QStringLiteral("0"), kNoRemark);
+    emit storageChanged(m_storage);
 }
 
 void ControlServer::onPeerClosed(ControlConnection* element) {
@@ -345,13 +434,6 @@ void ControlServer::onSocketFailed(ControlConnection* element, const QString& de
                         QStringLiteral("0"), kNoRemark);
     endElement(element, true);
     keepListening();
-}
-
-void ControlServer::onBufferOverflow(ControlConnection* element, qint64 bytes) {
-    fail(element, {ProtocolFailure::BufferOverflow,
-                   QStringLiteral("接收緩衝區已有 %1 位元組仍未形成訊息，超過上限 %2")
-                       .arg(bytes)
-                       .arg(m_context.settings.bufferCap)});
 }
 
 void ControlServer::fail(ControlConnection* element, const ProtocolFailure& failure) {
@@ -372,6 +454,9 @@ void ControlServer::endElement(ControlConnection* element, bool pcGone) {
     }
     if (element->isHeld())
         m_scoreCommits.forget(element);
+    m_continuation.forget(element->index());
+    m_waitingMessages.removeIf(
+        [element](const WaitingMessage& waiting) { return waiting.element == element; });
     const QString ip = element->peerIp();
     if (element->state() != ElementState::Closed) {
         --m_openElements;
@@ -394,6 +479,10 @@ void ControlServer::endElement(ControlConnection* element, bool pcGone) {
 
 void ControlServer::housekeeping() {
     keepListening();
+    // A disk that runs full gets back the room the write-ahead log holds.
+    const qint64 room = DiskSpace::availableBytes(m_context.settings.dataDir);
+    if ((room >= 0 && room < DiskSpace::kLowBytes) || m_storage == SqlError::Storage::Full)
+        m_checkpoints.truncateSoon();
     m_log.flushSuppressed();
     m_controlCap.flushSuppressed();
     m_filesCap.flushSuppressed();

@@ -4,6 +4,7 @@
 #include "ConnectionCap.h"
 #include "ControlCommands.h"
 #include "FileTransferServer.h"
+#include "MessageContinuation.h"
 #include "MessageRules.h"
 #include "monitor/transfer/ReturnHost.h"
 #include "monitor/transfer/ReturnService.h"
@@ -108,6 +109,8 @@ public:
     void setHousekeepingInterval(int ms) { m_housekeeping.setInterval(ms); }
     // The class list sent at login is read again at the next login.
     void invalidateClassList() { m_classes.invalidate(); }
+    // Whether the database stores what the PCs send, or why not.
+    SqlError::Storage storage() const { return m_storage; }
 
 signals:
     void pcTableChanged();
@@ -118,6 +121,9 @@ signals:
     void elementClosed(int index);
     // A returned file is complete under its final name.
     void fileReceived(const QString& ip, const QString& path);
+    // The database cannot store what the PCs send (a full disk, another program holding it, a
+    // failing disk), or can again (None): what they sent waits meanwhile.
+    void storageChanged(SqlError::Storage storage);
 
 private:
     bool listenControl();
@@ -125,9 +131,18 @@ private:
     void acceptPending();
     void accept(QTcpSocket* socket);
     void onMessage(ControlConnection* element, const QByteArray& message);
+    // Acts on a whole message; `rest`: it was handled once already, cut short in its last field,
+    // and its answers went out then.
+    void handle(ControlConnection* element, const QByteArray& message, bool rest);
+    // The database could not store what the message brought: the connection waits, and the
+    // message is handled again once the database can take it.
+    void waitForStorage(ControlConnection* element, const QByteArray& message, bool rest,
+                        const ProtocolFailure& failure);
+    void retryWaitingMessages();
+    void onStorageTrouble(SqlError::Storage storage, const QString& detail);
+    void onStorageWorks();
     void onPeerClosed(ControlConnection* element);
     void onSocketFailed(ControlConnection* element, const QString& description);
-    void onBufferOverflow(ControlConnection* element, qint64 bytes);
     void fail(ControlConnection* element, const ProtocolFailure& failure);
     // Closes the element; `pcGone` applies the disconnect rule to its student PC row.
     void endElement(ControlConnection* element, bool pcGone);
@@ -168,6 +183,18 @@ private:
     std::set<int> m_closedIndices;
     // Checked scores on their way to the disk; each one's connection is held until it is settled.
     ScoreCommits m_scoreCommits;
+    // Messages whose handling waits for the database, each with its connection held.
+    struct WaitingMessage {
+        ControlConnection* element;
+        QByteArray message;
+        bool rest;
+    };
+    QList<WaitingMessage> m_waitingMessages;
+    QTimer m_messageRetry;
+    SqlError::Storage m_storage = SqlError::Storage::None;
+    // The teacher was told of the current trouble (once per episode).
+    bool m_storageTold = false;
+    MessageContinuation m_continuation;
     QTimer m_housekeeping;
     QHostAddress m_address = QHostAddress::Any;
     quint16 m_port = 0;

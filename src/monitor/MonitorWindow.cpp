@@ -18,6 +18,7 @@
 #include "SocketElements.h"
 #include "StatusCounters.h"
 #include "StepAfterDrawing.h"
+#include "StorageStatus.h"
 #include "store/ErrorLog.h"
 #include "store/Sql.h"
 #include "SurvoraModel.h"
@@ -108,6 +109,7 @@ MonitorWindow::MonitorWindow(AppContext& context, Dialogs& dialogs, ControlServe
     connect(m_server, &ControlServer::pcTableChanged, this, &MonitorWindow::noteChange);
     connect(m_pacer, &RefreshPacer::triggered, this, &MonitorWindow::refreshGridsInSteps);
     connect(m_server, &ControlServer::countersChanged, this, &MonitorWindow::showCounters);
+    connect(m_server, &ControlServer::storageChanged, this, &MonitorWindow::showListening);
     connect(m_commands, &TeacherCommands::survoraChanged, this, &MonitorWindow::refreshPcGrid);
     connect(m_commands, &TeacherCommands::collectionModeChanged, this, &MonitorWindow::showMode);
     connect(m_dispatch, &DispatchCommand::survoraChanged, this, &MonitorWindow::refreshPcGrid);
@@ -363,7 +365,11 @@ void MonitorWindow::showListening() {
     const ListenStatus::Port files{m_server->isListeningForFiles() ? m_server->filesPort()
                                                                    : settings.filesPort,
                                    m_server->isListeningForFiles()};
-    m_listening->setText(ListenStatus::text(control, files));
+    QString status = ListenStatus::text(control, files);
+    const QString storage = StorageStatus::statusText(m_server->storage());
+    if (!storage.isEmpty())
+        status += QStringLiteral("　｜　") + storage;
+    m_listening->setText(status);
     const QString waiting = ListenStatus::waiting(control);
     m_testView->setWaitingText(waiting);
     m_trainingView->setWaitingText(waiting);

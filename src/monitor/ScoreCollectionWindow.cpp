@@ -6,6 +6,7 @@
 #include "RefreshRates.h"
 #include "shell/AppContext.h"
 #include "SocketElements.h"
+#include "StorageStatus.h"
 #include "store/SqlError.h"
 #include "store/SqlRowsModel.h"
 #include "ui/Dialogs.h"
@@ -113,6 +114,8 @@ ScoreCollectionWindow::ScoreCollectionWindow(AppContext& context, Dialogs& dialo
 
     connect(m_roster, &QComboBox::currentIndexChanged, this, &ScoreCollectionWindow::refresh);
     connect(&m_hub, &ControlServerHub::ownerChanged, this, &ScoreCollectionWindow::showState);
+    connect(&m_hub.server(), &ControlServer::storageChanged, this,
+            &ScoreCollectionWindow::showState);
     m_refresh->setInterval(RefreshRate::initial().milliseconds());
     connect(m_refresh, &QTimer::timeout, this, &ScoreCollectionWindow::refresh);
     m_refresh->start();
@@ -179,7 +182,10 @@ void ScoreCollectionWindow::showState() {
     const bool receiving = isReceiving();
     m_start->setEnabled(!receiving);
     m_receiveFiles->setEnabled(receiving);
-    if (receiving)
+    const QString storage = StorageStatus::statusText(m_hub.server().storage());
+    if (receiving && !storage.isEmpty())
+        m_state->setText(storage);
+    else if (receiving)
         m_state->setText(QStringLiteral("接收中　IP：%1　連接埠：%2")
                              .arg(SocketElements::localIpv4())
                              .arg(m_hub.server().controlPort()));

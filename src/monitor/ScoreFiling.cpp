@@ -8,17 +8,25 @@
 #include "StudentPcTable.h"
 #include "tables/CollectionTables.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <vector>
 
 namespace {
 enum class Value {
     Text,         // the field as sent
+    Required,     // the field as sent, which must not be empty
     Number,       // must be a number; stored as one
     NumberOrZero, // the field when it is a number, else "0"
+    Points,       // must be a number from 0 to kMostPoints; stored as sent
+    Date,         // must be a calendar date (a time of day may follow); stored as sent
     Now,          // the console's date and time of receipt
 };
+
+// The most an office-test score field may hold: a paper's points, with room to spare.
+constexpr double kMostPoints = 1000;
 
 struct Column {
     const char* name;
@@ -36,6 +44,8 @@ struct ScoreFiling::Layout {
     std::vector<Column> key;
     bool typing;
     bool test;
+    // Office-test records are checked whole: exactly their field count, no control characters.
+    bool strict = false;
 
     // Built once, on first use.
     const QStringList& columnNames() const {
@@ -114,39 +124,41 @@ const Layout kTypingTest{"Temp_TestScore_Collection",
 
 const Layout kOaPractice{"Temp_STD_SCORE_Collection",
                          13,
-                         {{"ID", 2},
-                          {"StuName", 3},
+                         {{"ID", 2, Value::Required},
+                          {"StuName", 3, Value::Required},
                           {"AP", 4},
                           {"FileNum", 5},
-                          {"FinalScore", 6},
-                          {"SourceScore", 7},
-                          {"TotalScore", 8},
+                          {"FinalScore", 6, Value::Points},
+                          {"SourceScore", 7, Value::Points},
+                          {"TotalScore", 8, Value::Points},
                           {"Topic", 9},
-                          {"TestDay", 11},
+                          {"TestDay", 11, Value::Date},
                           {"UploadDay", -1, Value::Now},
                           {"LocalHostName", 10},
                           {"ClassNameB", 12}},
                          {{"ID", 2}, {"LocalHostName", 10}, {"TestDay", 11}},
                          false,
-                         false};
+                         false,
+                         true};
 
 const Layout kOaTest{"Temp_STD_TestScore_Collection",
                      14,
-                     {{"ID", 2},
-                      {"StuName", 3},
+                     {{"ID", 2, Value::Required},
+                      {"StuName", 3, Value::Required},
                       {"AP", 4},
                       {"TopicNum", 5},
                       {"FileNum", 6},
-                      {"FinalScore", 7},
-                      {"SourceScore", 8},
-                      {"TotalScore", 9},
-                      {"Score", 10},
-                      {"TestDay", 11},
+                      {"FinalScore", 7, Value::Points},
+                      {"SourceScore", 8, Value::Points},
+                      {"TotalScore", 9, Value::Points},
+                      {"Score", 10, Value::Points},
+                      {"TestDay", 11, Value::Date},
                       {"UploadDay", -1, Value::Now},
                       {"LocalHostName", 12},
                       {"ClassNameB", 13}},
                      {{"ID", 2}, {"LocalHostName", 12}, {"TestDay", 11}},
                      false,
+                     true,
                      true};
 
 const QString kTypingMode = QStringLiteral("OA_Keyin");
@@ -174,6 +186,27 @@ const Layout* layoutFor(const WorkMode& mode, const QString& kind) {
     return nullptr;
 }
 
+[[noreturn]] void refuse(const Column& column, const QString& text, const QString& why) {
+    throw ProtocolFailure{
+        ProtocolFailure::BadValue,
+        QStringLiteral("%1 %2：「%3」").arg(QLatin1String(column.name), why, text.left(80))};
+}
+
+// A calendar date as the clients write it: year, month and day with "/", "-" or "." between
+// them (a three-digit year counts from the Republic's first year), then perhaps a time of day.
+bool isDate(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{3,4})[/.-](\\d{1,2})[/"
+                       ".-](\\d{1,2})(\\s+(上午|下午)?\\s*\\d{1,2}:\\d{2}(:\\d{2})?)?$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return false;
+    int year = match.captured(1).toInt();
+    if (match.captured(1).size() == 3)
+        year += 1911;
+    return QDate(year, match.captured(2).toInt(), match.captured(3).toInt()).isValid();
+}
+
 QVariant valueOf(const Column& column, const QStringList& fields, const QString& now) {
     switch (column.value) {
     case Value::Now:
@@ -183,6 +216,22 @@ QVariant valueOf(const Column& column, const QStringList& fields, const QString&
     case Value::NumberOrZero:
         return ControlMessage::isNumber(fields[column.field]) ? fields[column.field]
                                                               : QStringLiteral("0");
+    case Value::Points: {
+        const double points =
+            ControlMessage::number(fields[column.field], QLatin1String(column.name));
+        if (points < 0 || points > kMostPoints)
+            refuse(column, fields[column.field],
+                   QStringLiteral("不在 0 到 %1 之間").arg(kMostPoints));
+        break;
+    }
+    case Value::Date:
+        if (!isDate(fields[column.field]))
+            refuse(column, fields[column.field], QStringLiteral("不是日期"));
+        break;
+    case Value::Required:
+        if (fields[column.field].trimmed().isEmpty())
+            refuse(column, fields[column.field], QStringLiteral("不得空白"));
+        break;
     case Value::Text:
         break;
     }
@@ -192,6 +241,16 @@ QVariant valueOf(const Column& column, const QStringList& fields, const QString&
 } // namespace
 
 ScoreFiling::ScoreFiling(const WorkMode& mode, StudentPcTable& pcs) : m_mode(mode), m_pcs(pcs) {}
+
+bool ScoreFiling::isCutKind(const QString& kind) const {
+    for (const char* name : {"TrainScore", "TestScore", "NetWorkScore"}) {
+        const QLatin1String whole(name);
+        if (kind.size() < whole.size() && whole.startsWith(kind, Qt::CaseInsensitive) &&
+            layoutFor(m_mode, whole))
+            return true;
+    }
+    return false;
+}
 
 QString ScoreFiling::refusal(const QString& workMode) {
     if (workMode == kOaMode)
@@ -212,6 +271,9 @@ bool ScoreFiling::Record::marksPc() const {
 qsizetype ScoreFiling::fieldsNeeded(const QStringList& fields) const {
     if (fields.size() < 2)
         return 2;
+    // A kind still arriving ("Tes" of "TestScore") is not yet one the console refuses.
+    if (fields.size() == 2 && isCutKind(fields[1]))
+        return 3;
     const Layout* layout = fields[0] == m_mode.workMode ? layoutFor(m_mode, fields[1]) : nullptr;
     return layout ? layout->fieldCount : 0;
 }
@@ -240,6 +302,21 @@ std::optional<ScoreFiling::Record> ScoreFiling::check(const QString& ip, const Q
                                   .arg(fields[1])
                                   .arg(layout->fieldCount)
                                   .arg(fields.size())};
+    if (layout->strict) {
+        if (fields.size() > layout->fieldCount)
+            throw ProtocolFailure{ProtocolFailure::BadValue,
+                                  QStringLiteral("%1 成績資料應有 %2 個欄位，收到 %3 個")
+                                      .arg(fields[1])
+                                      .arg(layout->fieldCount)
+                                      .arg(fields.size())};
+        for (const QString& field : fields) {
+            for (const QChar c : field) {
+                if (c.category() == QChar::Other_Control)
+                    throw ProtocolFailure{ProtocolFailure::BadValue,
+                                          QStringLiteral("%1 成績資料含有控制字元").arg(fields[1])};
+            }
+        }
+    }
 
     return checkedRecord(*layout, ip, fields);
 }
@@ -306,6 +383,9 @@ QList<std::optional<ProtocolFailure>> ScoreFiling::writeEach(const QList<Record>
             write(record);
             results << std::nullopt;
         } catch (const SqlError& error) {
+            // A full disk or a lock may have ended the whole transaction: all of it waits.
+            if (error.storage() != SqlError::Storage::None)
+                throw;
             // Undo this record only; the others of the transaction stay.
             Sql::exec(QStringLiteral("ROLLBACK TO score_record"));
             results << ProtocolFailure::statement(error);

@@ -77,6 +77,8 @@ public:
     QList<std::optional<ProtocolFailure>> storeInPassBatch(const QList<Record>& records);
 
 private:
+    // Whether `kind` is a strict beginning of a kind the running collection takes.
+    bool isCutKind(const QString& kind) const;
     static Record checkedRecord(const Layout& layout, const QString& ip, const QStringList& fields);
     void write(const Record& record);
     // Writes each record under a savepoint of the open transaction.

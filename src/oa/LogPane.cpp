@@ -11,6 +11,7 @@ LogPane::LogPane(const QString& name, QWidget* parent) : QPlainTextEdit(parent) 
     // A log only grows: an undo history would keep a copy of every line.
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    setMaximumBlockCount(kMostLines);
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(8);
     font.setBold(false);
@@ -18,6 +19,8 @@ LogPane::LogPane(const QString& name, QWidget* parent) : QPlainTextEdit(parent) 
 }
 
 void LogPane::appendLine(const QString& text, const QColor& colour) {
+    if (m_pending.size() >= kMostLines)
+        m_pending.removeFirst();
     m_pending.append({text, colour});
     if (m_flushScheduled)
         return;
@@ -49,5 +52,5 @@ void LogPane::flush() {
 
 int LogPane::lineCount() const {
     const int written = document()->isEmpty() ? 0 : document()->blockCount();
-    return written + static_cast<int>(m_pending.size());
+    return std::min(written + static_cast<int>(m_pending.size()), kMostLines);
 }

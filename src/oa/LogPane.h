@@ -9,9 +9,12 @@
 // written together, and a long pane costs no more per line than a short one, so a thousand
 // confirmations do not hold the console up. The view follows new lines while it is scrolled to
 // the end, and stays where the teacher reads otherwise.
+// A pane keeps its last kMostLines lines: the clients' own messages could grow it without end.
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
+    static constexpr int kMostLines = 10000;
+
     explicit LogPane(const QString& name, QWidget* parent = nullptr);
 
     void appendLine(const QString& text, const QColor& colour);

@@ -64,8 +64,8 @@ void OaCommands::dispatch(OaPeer peer, const QString& text, bool withStudent,
         outcome.left = true;
         break;
     case OaCommand::Unknown:
-        throw ProtocolFailure{ProtocolFailure::BadValue,
-                              QStringLiteral("不明的指令：%1").arg(message.head.left(80))};
+        outcome.unknownCommand = message.head.left(80);
+        break;
     }
 }
 

@@ -34,6 +34,9 @@ struct OaOutcome {
     bool closeConnection = false;
     // Set: nothing is replied; the connection takes the failure path.
     std::optional<ProtocolFailure> failure;
+    // A command the catalogue does not know: nothing is done but a line in the error log, and
+    // the client keeps its connection.
+    std::optional<QString> unknownCommand;
 };
 
 // The command catalogue of the office-test dispatch console: acts on one decoded message from a

@@ -29,7 +29,7 @@ OaDispatchServer::OaDispatchServer(const AppContext& context, QObject* parent)
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
       m_rules(OaMessage::framingRules(m_codec)),
       m_commands(context.mode, context.school, context.settings.fieldCap), m_pcs(this),
-      m_listFile(context.settings.driveDir()) {
+      m_listFile(context.settings.driveDir()), m_continuation(context.settings.graceMs) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &OaDispatchServer::acceptPending);
@@ -130,6 +130,7 @@ int OaDispatchServer::dropAll() {
     }
     m_slots.resize(1);
     m_byIp.clear();
+    m_continuation.forgetAll();
     m_pcs.clear();
     countConnections();
     return open;
@@ -187,10 +188,15 @@ void OaDispatchServer::accept(QTcpSocket* socket) {
         connect(element, &ControlConnection::bufferOverflowed, this,
                 [this](ControlConnection* overflowing, qint64 bytes) {
                     fail(overflowing,
-                         {ProtocolFailure::BufferOverflow,
-                          QStringLiteral("接收緩衝區已有 %1 位元組仍未形成訊息，超過上限 %2")
-                              .arg(bytes)
-                              .arg(m_context.settings.bufferCap)});
+                         ProtocolFailure::bufferOverflow(bytes, m_context.settings.bufferCap));
+                });
+        connect(element, &ControlConnection::outputPiledUp, this,
+                [this](ControlConnection* deaf, qint64 bytes) {
+                    fail(deaf, ProtocolFailure::outputPiledUp(bytes, m_context.settings.outputCap));
+                });
+        connect(element, &ControlConnection::messageTooSlow, this,
+                [this](ControlConnection* slow, qint64 ms) {
+                    fail(slow, ProtocolFailure::messageTooSlow(ms, m_context.settings.messageMs));
                 });
         m_slots.append(Slot{element, nullptr});
     }
@@ -210,12 +216,21 @@ OaPeer OaDispatchServer::peerOf(const ControlConnection* element) const {
 }
 
 void OaDispatchServer::onMessage(ControlConnection* element, const QByteArray& bytes) {
+    if (const std::optional<QByteArray> whole = m_continuation.joined(element->index(), bytes)) {
+        completeTag(element, *whole);
+        return;
+    }
     const OaPeer peer = peerOf(element);
     const OaOutcome outcome = m_commands.handle(peer, m_codec->decode(bytes), m_linkCondition);
     if (outcome.failure) {
         fail(element, *outcome.failure);
         return;
     }
+    m_continuation.handled(element->index(), bytes, outcome.tag.has_value());
+    if (outcome.unknownCommand)
+        m_errorLog.writeFromPeer(peer.ip, kMessageErrorModule,
+                                 QStringLiteral("不明的指令：%1").arg(*outcome.unknownCommand),
+                                 QString::number(ProtocolFailure::BadValue), kNoRemark);
     if (outcome.tag)
         element->setTag(*outcome.tag);
     for (const QString& reply : outcome.replies)
@@ -236,6 +251,17 @@ void OaDispatchServer::onMessage(ControlConnection* element, const QByteArray& b
         closeElement(element);
         removeNodeUnlessConnected(peer.ip);
     }
+}
+
+void OaDispatchServer::completeTag(ControlConnection* element, const QByteArray& whole) {
+    const OaOutcome outcome = m_commands.handle(peerOf(element), m_codec->decode(whole), false);
+    if (outcome.failure) {
+        fail(element, *outcome.failure);
+        return;
+    }
+    m_continuation.handled(element->index(), whole, outcome.tag.has_value());
+    if (outcome.tag)
+        element->setTag(*outcome.tag);
 }
 
 void OaDispatchServer::onSocketFailed(ControlConnection* element, const QString& description) {
@@ -264,6 +290,7 @@ void OaDispatchServer::leave(ControlConnection* element) {
 }
 
 void OaDispatchServer::closeElement(ControlConnection* element) {
+    m_continuation.forget(element->index());
     // A refusal is written just before the close: it must reach the PC, not die in the buffer.
     if (Slot* slot = slotOf(element); slot && slot->socket)
         slot->socket->flush();

@@ -3,6 +3,7 @@
 #include "ConnectedListFile.h"
 #include "ConnectedPcModel.h"
 #include "monitor/ConnectionCap.h"
+#include "monitor/MessageContinuation.h"
 #include "monitor/MessageRules.h"
 #include "monitor/SocketElements.h"
 #include "OaCommands.h"
@@ -107,6 +108,8 @@ private:
     void accept(QTcpSocket* socket);
     OaPeer peerOf(const ControlConnection* element) const;
     void onMessage(ControlConnection* element, const QByteArray& bytes);
+    // A client tag that a pause cut: the tag is completed, nothing else is done again.
+    void completeTag(ControlConnection* element, const QByteArray& whole);
     void onSocketFailed(ControlConnection* element, const QString& description);
     void fail(ControlConnection* element, const ProtocolFailure& failure);
     // The PC left (QUIT, closed by the PC or by the teacher): the offline line, the connection
@@ -136,6 +139,8 @@ private:
     // thousand PCs finds each one without a scan.
     QHash<QString, QList<int>> m_byIp;
     QTimer m_timer;
+    // An "EnterMode" whose client tag may still grow, per connection.
+    MessageContinuation m_continuation;
     QHostAddress m_address = QHostAddress::Any;
     bool m_linkCondition = false;
     int m_lastCount = -1;

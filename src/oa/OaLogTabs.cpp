@@ -38,6 +38,13 @@ QIcon noticeIcon(int style) {
     }
 }
 
+// Adds `item` at the end, dropping the oldest entries past the list's cap.
+void appendCapped(QListWidget* list, QListWidgetItem* item) {
+    while (list->count() >= OaLogTabs::kMostEntries)
+        delete list->takeItem(0);
+    list->addItem(item);
+}
+
 QListWidget* listTab(QTabWidget* tabs, const char* name, const QString& caption) {
     auto* list = new QListWidget(tabs);
     list->setObjectName(QString::fromLatin1(name));
@@ -85,10 +92,11 @@ void OaLogTabs::showNotice(const OaPeer& from, const QString& text, int style) {
     const QString student = from.student();
     const QString sender =
         student.isEmpty() ? from.ip : QStringLiteral("%1（%2）").arg(student, from.ip);
-    m_messages->addItem(new QListWidgetItem(
-        noticeIcon(style),
-        QStringLiteral("%1  %2：%3")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), sender, text)));
+    appendCapped(m_messages, new QListWidgetItem(noticeIcon(style),
+                                                 QStringLiteral("%1  %2：%3")
+                                                     .arg(QDateTime::currentDateTime().toString(
+                                                              QStringLiteral("HH:mm:ss")),
+                                                          sender, text)));
     m_messages->scrollToBottom();
     if (currentWidget() == m_messages)
         return;
@@ -98,7 +106,7 @@ void OaLogTabs::showNotice(const OaPeer& from, const QString& text, int style) {
 }
 
 void OaLogTabs::addComputerName(const QString& entry) {
-    m_computerNames->addItem(entry);
+    appendCapped(m_computerNames, new QListWidgetItem(entry));
 }
 
 void OaLogTabs::showSocketStates(const QStringList& lines) {

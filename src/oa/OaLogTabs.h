@@ -18,6 +18,10 @@ class QListWidget;
 class OaLogTabs : public QTabWidget {
     Q_OBJECT
 public:
+    // The messages and computer-name lists keep their last entries only: the clients' own
+    // messages could grow them without end.
+    static constexpr int kMostEntries = 1000;
+
     explicit OaLogTabs(QWidget* parent = nullptr);
 
     LogPane* pane(OaPane pane) const { return m_panes.at(static_cast<size_t>(pane)); }

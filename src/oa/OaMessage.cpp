@@ -57,8 +57,11 @@ MessageRules OaMessage::framingRules(std::shared_ptr<const TextCodec> codec) {
     return MessageRules(keywords(), [codec = std::move(codec)](const QByteArray& tail) {
         // Only a known head followed by a tail of a message's size is decoded: a connection that
         // trickles other bytes costs no pass over its buffer at every quiet time.
-        return tail.size() <= kLongestWaitingTail &&
-               MessageRules::opensWithHead(tail, keywords()) && isCutShort(codec->decode(tail));
+        if (tail.size() > kLongestWaitingTail || !MessageRules::opensWithHead(tail, keywords()))
+            return false;
+        bool cutInCharacter = false;
+        const QString text = codec->decode(tail, &cutInCharacter);
+        return cutInCharacter || isCutShort(text);
     });
 }
 
@@ -72,10 +75,7 @@ bool OaMessage::isCutShort(const QString& text) {
     case OaCommand::Host:
         return !body.contains(QLatin1Char(':'));
     case OaCommand::EnterMode: {
-        const qsizetype comma = body.indexOf(QLatin1Char(','));
-        if (comma < 0)
-            return isCutMode(body);
-        return body.mid(comma + 1).count(QLatin1Char(',')) + 1 < kTagFields;
+        return !body.contains(QLatin1Char(',')) && isCutMode(body);
     }
     case OaCommand::GetTestDataSuccess:
     case OaCommand::ComputerName:

@@ -36,15 +36,15 @@ public:
     // The longest tail that may still wait for its rest, in bytes; a longer one is complete
     // after the quiet time.
     static constexpr qsizetype kLongestWaitingTail = 32 * 1024;
-    // The fewest fields of a client tag: field 2 names the student.
-    static constexpr qsizetype kTagFields = 3;
 
     // The office-test socket's framing: its keywords, and a tail waits for more bytes while it
-    // is cut short (isCutShort, on the tail decoded with the wire codec).
+    // ends inside a character or is cut short (isCutShort, on the tail decoded with the wire
+    // codec).
     static MessageRules framingRules(std::shared_ptr<const TextCodec> codec);
     // Whether `text` cannot be a whole message yet: a "Message" or "HOST" body without its ":",
-    // an "EnterMode" mode that is still a strict prefix of a mode's name or a client tag with
-    // fewer than kTagFields fields, an empty paper number or computer name.
+    // an "EnterMode" without a tag whose mode is still a strict prefix of a mode's name, an empty
+    // paper number or computer name. A client tag of any length is whole: "mode, optionally a
+    // tag" is all the message promises.
     static bool isCutShort(const QString& text);
 
     static OaMessage parse(const QString& text);

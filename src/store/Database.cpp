@@ -32,6 +32,9 @@ bool openConnection(const QString& path, QString* detail) {
     // A file that is not SQLite fails here, on its first read.
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
         !query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        // The log file is cut back to this size each time it starts over, so a long burst of
+        // writes does not keep its room on the disk for good.
+        !query.exec(QStringLiteral("PRAGMA journal_size_limit=16777216")) ||
         !query.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
         if (detail)
             *detail = query.lastError().text();

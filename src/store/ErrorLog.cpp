@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+
 namespace {
 bool breaksLines(char16_t c) {
     return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) || c == 0x2028 || c == 0x2029;
@@ -64,8 +66,16 @@ void ErrorLog::write(const QString& module, const QString& reason, const QString
     const QByteArray bytes = record.toUtf8();
     LogRotation::makeRoom(m_path, bytes.size(), m_maxBytes);
     QFile file(m_path);
-    if (file.open(QIODevice::Append))
-        file.write(bytes);
+    if (file.open(QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush())
+        return;
+    // A full disk or a folder gone must not swallow the record: the terminal (or the journal of
+    // the desktop session) gets it instead.
+    const QByteArray fallback = QStringLiteral("score-monitor：無法寫入 %1（%2），紀錄如下：")
+                                    .arg(m_path, file.errorString())
+                                    .toUtf8() +
+                                bytes + "\n";
+    std::fwrite(fallback.constData(), 1, static_cast<size_t>(fallback.size()), stderr);
+    std::fflush(stderr);
 }
 
 void ErrorLog::write(const QString& module, const SqlError& error) const {

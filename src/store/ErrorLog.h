@@ -11,7 +11,8 @@ struct SqlError;
 class LogRateLimiter;
 
 // Appends failure records to KeyinErrMsg.log in the data folder, which starts a new file past a
-// size (setting logs/maxBytes). Writing errors are swallowed: the caller always goes on. Every
+// size (setting logs/maxBytes). A record that cannot be written (a full disk) goes to standard
+// error instead; the caller always goes on. Every
 // field is written on its one line: line breaks and other control characters in it are escaped
 // (a student's text cannot forge records), and an overlong field is cut.
 class ErrorLog {

@@ -67,6 +67,7 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
     const IntKey numbers[] = {
         {"network/settleMs", 1, 10000, &Settings::settleMs},
         {"network/graceMs", 1, 600000, &Settings::graceMs},
+        {"network/messageMs", 100, 3600000, &Settings::messageMs},
         {"network/maxPerAddress", 1, 1000, &Settings::maxPerAddress},
         {"network/maxConnections", 1, 100000, &Settings::maxConnections},
         {"network/fieldCap", 16, 1024 * 1024, &Settings::fieldCap},
@@ -83,6 +84,8 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
     }
     if (!readInt(ini, QStringLiteral("network/bufferCap"), 4096, 256LL * 1024 * 1024,
                  &settings.bufferCap, error) ||
+        !readInt(ini, QStringLiteral("network/outputCap"), 4096, 256LL * 1024 * 1024,
+                 &settings.outputCap, error) ||
         !readInt(ini, QStringLiteral("logs/maxBytes"), 4096, 1024LL * 1024 * 1024,
                  &settings.logMaxBytes, error))
         return std::nullopt;

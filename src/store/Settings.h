@@ -24,6 +24,12 @@ public:
     // How long a tail that cannot be a whole message yet waits for the rest of its bytes.
     int graceMs = 2000;
     qint64 bufferCap = 1024 * 1024;
+    // Bytes a connection may leave unsent (a client that does not read its answers) before it is
+    // closed.
+    qint64 outputCap = 256 * 1024;
+    // How long a message may take from its first byte to its last (a connection that trickles a
+    // message byte by byte is closed after this).
+    int messageMs = 30000;
     // Connections a listening socket serves from one address, and in total.
     int maxPerAddress = 8;
     int maxConnections = 2000;

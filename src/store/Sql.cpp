@@ -57,7 +57,10 @@ PassBatch& passBatch() {
 }
 
 [[noreturn]] void fail(const QString& statement, const QSqlError& error) {
-    throw SqlError{statement, error.text()};
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    // Extended result codes carry the primary one in their low byte.
+    throw SqlError{statement, error.text(), numeric ? code & 0xff : 0};
 }
 
 // The statement kept prepared on Sql's connection, prepared now if it is not yet; null, with

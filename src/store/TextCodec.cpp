@@ -54,6 +54,12 @@ const TextCodec& TextCodec::cp950() {
 }
 
 QString TextCodec::decode(const QByteArray& bytes) const {
+    return decode(bytes, nullptr);
+}
+
+QString TextCodec::decode(const QByteArray& bytes, bool* cutInCharacter) const {
+    if (cutInCharacter)
+        *cutInCharacter = false;
     if (bytes.isEmpty() || !isValid())
         return QString();
     resetState(m_handles->toUnicode);
@@ -69,6 +75,9 @@ QString TextCodec::decode(const QByteArray& bytes) const {
         const size_t rc = iconv(m_handles->toUnicode, &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer, (sizeof(buffer) - outLeft) / sizeof(char32_t));
         if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+            // EINVAL: the input ends inside a character.
+            if (errno == EINVAL && cutInCharacter)
+                *cutInCharacter = true;
             // EILSEQ or EINVAL: keep the byte as an escape character and go on after it.
             out.push_back(kByteEscapeBase + static_cast<unsigned char>(*in));
             ++in;

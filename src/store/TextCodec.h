@@ -21,6 +21,9 @@ public:
 
     QByteArray encode(const QString& text) const;
     QString decode(const QByteArray& bytes) const;
+    // The same; `cutInCharacter` tells whether the bytes end inside a multibyte character (a
+    // lead byte whose rest has not arrived): such text cannot be a whole message yet.
+    QString decode(const QByteArray& bytes, bool* cutInCharacter) const;
 
     // Whether iconv knows the encoding and it is one the console can speak.
     static bool isSupported(const QByteArray& encoding);

@@ -65,6 +65,8 @@ TEST_F(ScoreAwaitingTheDisk, AcknowledgementLeavesWithoutWaitingForTheEventLoop)
 // acknowledgement follows it, never inside it: here the message is more than the system's socket
 // buffers take at once, and the log sync ends while the rest still waits in the console.
 TEST_F(ScoreAwaitingTheDisk, MessagesToThePcStayWhole) {
+    // The PC reads all of it: no cap on what waits for it.
+    context.settings.outputCap = 64 * 1024 * 1024;
     TestClient& pc = handIn();
     const int syncs = SyncWatch::logSyncs();
     const QString notice = QStringLiteral("[ShowMessage] ") + QString(6'000'000, QChar(u'考'));

@@ -218,7 +218,8 @@ TEST_F(ScoreFilingTest, BrokenRecordsTakeTheFailurePathAndWriteNothing) {
     int records = 0;
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        TestClient& pc = loggedInPc();
+        // Each from an address of its own: the error log takes a handful a minute from one.
+        TestClient& pc = connectPc(QStringLiteral("127.0.2.%1").arg(records + 2));
         pc.send(scoreMessage(testCase.fields));
         EXPECT_TRUE(pc.waitForClosed());
         EXPECT_EQ(pc.unread(), QString());
@@ -229,6 +230,58 @@ TEST_F(ScoreFilingTest, BrokenRecordsTakeTheFailurePathAndWriteNothing) {
         EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE score IS NOT NULL")), 0);
         EXPECT_TRUE(bystander.roundTrip());
+    }
+}
+
+// An office-test record is checked field by field like a typing one, and whole: its scores are
+// numbers of a paper's points, its ID and name are there, its date is a date, it has exactly its
+// fields and no control characters. Anything else is not acknowledged and stores nothing.
+TEST_F(ScoreFilingTest, OfficeRecordsAreCheckedWhole) {
+    const auto with = [](int field, const QString& value) {
+        QStringList fields = oaTest();
+        fields[field] = value;
+        return fields;
+    };
+    const struct {
+        const char* name;
+        QStringList fields;
+    } cases[] = {
+        {"score that is no number", with(10, QStringLiteral("abc"))},
+        {"empty score", with(10, QString())},
+        {"negative score", with(7, QStringLiteral("-5"))},
+        {"score past any number", with(9, QStringLiteral("1e309"))},
+        {"score past a paper's points", with(8, QStringLiteral("1001"))},
+        {"empty ID", with(2, QString())},
+        {"empty name", with(3, QStringLiteral(" "))},
+        {"date that is none", with(11, QStringLiteral("tomorrow"))},
+        {"date past the calendar", with(11, QStringLiteral("2024/02/30"))},
+        {"control character", with(3, QStringLiteral("陳\x01小明"))},
+        {"a field too many", oaTest() << QStringLiteral("extra")},
+    };
+    context.mode.workMode = QStringLiteral("OA_CAI");
+    context.mode.subMode = QStringLiteral("OA_Test");
+    startServer();
+    int records = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        // Each from an address of its own: the error log takes a handful a minute from one.
+        TestClient& pc = connectPc(QStringLiteral("127.0.2.%1").arg(records + 2));
+        pc.send(scoreMessage(testCase.fields));
+        EXPECT_TRUE(pc.waitForClosed());
+        EXPECT_EQ(pc.unread(), QString());
+        ++records;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return errorRecords(QStringLiteral("Wsk1_DataArrival_Err")) == records; },
+            10000));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_STD_TestScore_Collection")), 0);
+    // The same record as the clients write it is taken, dates with a time of day or in the
+    // Republic's years included.
+    for (const QString& day :
+         {QStringLiteral("2024/05/01"), QStringLiteral("2024-5-1 下午 03:20:00"),
+          QStringLiteral("113/05/01")}) {
+        TestClient& pc = loggedInPc();
+        ASSERT_TRUE(fileScore(pc, with(11, day))) << day.toStdString();
     }
 }
 
@@ -356,41 +409,4 @@ TEST_F(ScoreFilingTest, ScoreOfAPcThatLeavesAtOnceIsKept) {
     TestClient& next = connectPc(QStringLiteral("127.0.0.3"));
     EXPECT_TRUE(next.roundTrip());
     EXPECT_EQ(errorLog(), QString());
-}
-
-// The disk refuses the log sync that would cover a score: that PC takes the failure path without
-// an acknowledgement; scores before and after it, and PCs that send no score, are served.
-TEST_F(ScoreFilingTest, FailedLogSyncFailsExactlyTheScoresItCovered) {
-    SyncWatch watch;
-    ASSERT_EQ(Database::open(dataDir()), Database::OpenResult::Ok);
-    startServer();
-    TestClient& before = connectPc(QStringLiteral("127.0.0.4"));
-    TestClient& refused = connectPc(QStringLiteral("127.0.0.5"));
-    TestClient& bystander = connectPc(QStringLiteral("127.0.0.6"));
-    TestClient& after = connectPc(QStringLiteral("127.0.0.7"));
-    QStringList fields = typingTest();
-    const auto handIn = [&](TestClient& pc, const QString& id) {
-        fields[2] = id;
-        pc.send(scoreMessage(fields));
-    };
-    handIn(before, QStringLiteral("ID-before"));
-    ASSERT_TRUE(before.waitFor(kReceived));
-
-    SyncWatch::failLogSyncs(true);
-    handIn(refused, QStringLiteral("ID-refused"));
-    EXPECT_TRUE(refused.waitForClosed());
-    EXPECT_EQ(refused.unread(), QString());
-    EXPECT_TRUE(bystander.roundTrip());
-    SyncWatch::failLogSyncs(false);
-
-    handIn(after, QStringLiteral("ID-after"));
-    EXPECT_TRUE(after.waitFor(kReceived));
-    EXPECT_TRUE(before.roundTrip());
-    EXPECT_EQ(errorRecords(QStringLiteral("Wsk1_DataArrival_Err")), 1);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("無法寫入磁碟")));
-    EXPECT_TRUE(
-        errorLog().contains(QStringLiteral("錯誤代碼：%1").arg(ProtocolFailure::StatementFailed)));
-    clients.clear();
-    server.reset();
-    Database::close();
 }

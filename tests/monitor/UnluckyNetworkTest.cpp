@@ -1,3 +1,4 @@
+#include "DeafPeer.h"
 #include "LoopbackPair.h"
 #include "monitor/ProtocolFailure.h"
 #include "monitor/StreamSettle.h"
@@ -172,6 +173,45 @@ TEST_F(UnluckyNetwork, BufferCapHoldsAsBytesArrive) {
         QRegularExpression(QStringLiteral("接收緩衝區已有 (\\d+) 位元組")).match(errorLog());
     ASSERT_TRUE(held.hasMatch()) << errorLog().toStdString();
     EXPECT_EQ(held.captured(1).toInt(), 4097);
+}
+
+// A PC that sends and never reads its answers piles them up in the console until the output
+// cap, then takes the failure path once: the console's memory stays bounded whatever it sends.
+TEST_F(UnluckyNetwork, APcThatNeverReadsIsClosedAtTheOutputCap) {
+    context.settings.outputCap = 64 * 1024;
+    // Long answers fill the system's buffers sooner.
+    context.school.name = QString(2000, QChar(0x6821));
+    startServer();
+    TestClient& bystander = connectPc(QStringLiteral("127.0.0.9"));
+    DeafPeer deaf(QStringLiteral("127.0.0.8"), server->controlPort());
+    ASSERT_TRUE(deaf.isConnected());
+    const QByteArray requests = QByteArray("[AskSchoolCod] ").repeated(64);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !deaf.write(requests); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return errorLog().contains(
+                QStringLiteral("錯誤代碼：%1").arg(ProtocolFailure::OutputPiledUp));
+        },
+        10000));
+    EXPECT_EQ(errorRecords(QStringLiteral("Wsk1_DataArrival_Err")), 1);
+    EXPECT_TRUE(bystander.roundTrip());
+}
+
+// A message trickled a byte at a time keeps its connection no longer than the message time,
+// however short each pause.
+TEST_F(UnluckyNetwork, AMessageThatTakesTooLongClosesItsConnection) {
+    context.settings.messageMs = 300;
+    startServer();
+    TestClient& bystander = connectPc(QStringLiteral("127.0.0.9"));
+    TestClient& pc = connectPc();
+    const QByteArray login = cp950(enterMode());
+    for (qsizetype i = 0; i < login.size() && pc.isConnected(); ++i) {
+        pc.write(login.mid(i, 1));
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(failedWith(pc, ProtocolFailure::MessageTooSlow));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Personal_Collection")), 0);
+    EXPECT_TRUE(bystander.roundTrip());
 }
 
 // Numbers are checked before they are converted, and fields are capped in length: what does

@@ -227,12 +227,26 @@ TEST(OaCommandsTest, UnreadableMessagesFail) {
     const OaCommands commands(mode, school);
     for (const QString& text :
          {QStringLiteral("[AskSchoolCod]"), QStringLiteral("garbage\x01\x02"),
-          QStringLiteral("[Message] no colon"), QStringLiteral("[HOST] no colon"),
-          QStringLiteral("[Unknown] x"), QString()}) {
+          QStringLiteral("[Message] no colon"), QStringLiteral("[HOST] no colon"), QString()}) {
         SCOPED_TRACE(text.toStdString());
         const OaOutcome outcome = commands.handle(kPeer, text, false);
         ASSERT_TRUE(outcome.failure);
         EXPECT_TRUE(outcome.replies.isEmpty());
         EXPECT_TRUE(outcome.lines.isEmpty());
     }
+}
+
+// A command the catalogue does not know is named for the error log and otherwise left alone:
+// the protocol gives no handling for it, so the client keeps its connection.
+TEST(OaCommandsTest, UnknownCommandsAreOnlyNamed) {
+    WorkMode mode;
+    mode.workMode = WorkMode::office();
+    const SchoolIdentity school{QStringLiteral("市立高中"), QStringLiteral("123456")};
+    const OaCommands commands(mode, school);
+    const OaOutcome outcome = commands.handle(kPeer, QStringLiteral("[Unknown] x"), false);
+    EXPECT_FALSE(outcome.failure);
+    EXPECT_EQ(outcome.unknownCommand, QStringLiteral("[Unknown]"));
+    EXPECT_TRUE(outcome.replies.isEmpty());
+    EXPECT_TRUE(outcome.lines.isEmpty());
+    EXPECT_FALSE(outcome.closeConnection);
 }

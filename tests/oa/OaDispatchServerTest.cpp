@@ -99,7 +99,6 @@ TEST_F(OaDispatchServerTest, UnreadableBytesCloseOnlyThatConnection) {
         QByteArrayLiteral("\x01\x02garbage\xff"),
         QByteArrayLiteral("[Message] a message without its style"),
         QByteArrayLiteral("[AskSchoolCod]"),
-        QByteArrayLiteral("[Unknown] command"),
     };
     int number = 3;
     for (const QByteArray& bytes : unreadable) {
@@ -116,6 +115,23 @@ TEST_F(OaDispatchServerTest, UnreadableBytesCloseOnlyThatConnection) {
         EXPECT_TRUE(roundTrip(good));
     }
     EXPECT_TRUE(QFile::exists(QDir(dataDir()).filePath(QStringLiteral("KeyinErrMsg.log"))));
+}
+
+// A command the console does not know is written to the error log, a handful a minute per
+// address, and the client keeps its connection.
+TEST_F(OaDispatchServerTest, UnknownCommandsAreLoggedAndTheClientStays) {
+    startServer();
+    TestClient& pc = loginPc(QStringLiteral("127.0.0.2"));
+    for (int i = 0; i < 20; ++i) {
+        pc.send(QStringLiteral("[Unknown%1] command").arg(i));
+        ASSERT_TRUE(roundTrip(pc));
+    }
+    EXPECT_TRUE(pc.isConnected());
+    EXPECT_EQ(lines(OaPane::Errors), QStringList{});
+    QFile log(QDir(dataDir()).filePath(QStringLiteral("KeyinErrMsg.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("不明的指令：[Unknown")), context.settings.logPerMinute);
 }
 
 TEST_F(OaDispatchServerTest, QuitAndPeerCloseLogTheOfflineLineAndRemoveTheNode) {

@@ -2,6 +2,7 @@
 #include "oa/LogPane.h"
 #include "oa/OaConsoleCommands.h"
 #include "oa/OaDispatchWindows.h"
+#include "oa/OaLogTabs.h"
 #include "oa/OaPaperChoice.h"
 #include "OaServerFixture.h"
 #include "pclist/ImportStuIpWindow.h"
@@ -271,6 +272,46 @@ TEST_F(OaDispatchWindowTest, PanesStayCheapPerLineWhenLong) {
     EXPECT_EQ(pane.document()->blockCount(), 5000);
     EXPECT_FALSE(pane.document()->isUndoRedoEnabled());
     EXPECT_EQ(pane.document()->lastBlock().text(), QStringLiteral("line 4999"));
+}
+
+// What the clients send cannot grow the window without end: a pane keeps its last lines and a
+// list its last entries, the newest at the end.
+TEST_F(OaDispatchWindowTest, PanesAndListsKeepTheirLastEntries) {
+    LogPane pane(QStringLiteral("rtb_Log"));
+    for (int line = 0; line < LogPane::kMostLines + 25; ++line)
+        pane.appendLine(QStringLiteral("line %1").arg(line), Qt::black);
+    EXPECT_EQ(pane.lineCount(), LogPane::kMostLines);
+    pane.flush();
+    pane.appendLine(QStringLiteral("one more"), Qt::black);
+    pane.flush();
+    EXPECT_EQ(pane.document()->blockCount(), LogPane::kMostLines);
+    EXPECT_EQ(pane.document()->firstBlock().text(), QStringLiteral("line 26"));
+    EXPECT_EQ(pane.document()->lastBlock().text(), QStringLiteral("one more"));
+
+    OaLogTabs tabs;
+    for (int entry = 0; entry < OaLogTabs::kMostEntries + 3; ++entry) {
+        tabs.addComputerName(QStringLiteral("127.0.0.2,PC-%1").arg(entry));
+        tabs.showNotice({QStringLiteral("127.0.0.2"), QString()},
+                        QStringLiteral("訊息 %1").arg(entry), 64);
+    }
+    const int last = OaLogTabs::kMostEntries + 2;
+    const struct {
+        const char* name;
+        QString first;
+        QString last;
+    } lists[] = {
+        {"List3", QStringLiteral("127.0.0.2,PC-3"), QStringLiteral("127.0.0.2,PC-%1").arg(last)},
+        {"lstMessages", QStringLiteral("：訊息 3"), QStringLiteral("：訊息 %1").arg(last)},
+    };
+    for (const auto& expected : lists) {
+        SCOPED_TRACE(expected.name);
+        auto* list = tabs.findChild<QListWidget*>(QLatin1String(expected.name));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), OaLogTabs::kMostEntries);
+        EXPECT_TRUE(list->item(0)->text().endsWith(expected.first))
+            << list->item(0)->text().toStdString();
+        EXPECT_TRUE(list->item(list->count() - 1)->text().endsWith(expected.last));
+    }
 }
 
 TEST_F(OaDispatchWindowTest, WindowsRenderUncrampedWithTheirContent) {

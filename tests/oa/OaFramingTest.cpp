@@ -1,3 +1,4 @@
+#include "DeafPeer.h"
 #include "monitor/ProtocolFailure.h"
 #include "OaServerFixture.h"
 #include "store/ErrorLog.h"
@@ -257,4 +258,61 @@ TEST_F(OaFramingTest, ConnectionsOverTheCapsAreClosedWithoutAGreeting) {
     third.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->connectedCount() == 2; }, 10000));
     EXPECT_TRUE(roundTrip(connectPc(QStringLiteral("127.0.5.4"))));
+}
+
+// "EnterMode" is the mode, optionally a client tag of any length: a short tag is whole at once
+// (the grace here is longer than the test waits), and a tag that a pause cut is completed by its
+// rest without a second line.
+TEST_F(OaFramingTest, AShortClientTagIsWholeAndACutOneIsCompleted) {
+    context.settings.graceMs = 120000;
+    startServer();
+    recordEvents();
+    const QString accepted = QStringLiteral("online:   電腦IP位址：%1 已連線...");
+    TestClient& shortTag = connectPc(QStringLiteral("127.0.6.2"));
+    ASSERT_TRUE(shortTag.waitFor(QStringLiteral("False")));
+    shortTag.send(QStringLiteral("[EnterMode] OA_CAI,PC-3"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return events.contains(accepted.arg(QStringLiteral("127.0.6.2"))); }, 30000));
+    EXPECT_EQ(server->peer(QStringLiteral("127.0.6.2"))->tag, QStringLiteral("PC-3"));
+
+    events.clear();
+    TestClient& cut = connectPc(QStringLiteral("127.0.6.3"));
+    ASSERT_TRUE(cut.waitFor(QStringLiteral("False")));
+    const QByteArray login = cp950(QStringLiteral("[EnterMode] OA_CAI,PC-4,A1,王小明,資訊一甲"));
+    const qsizetype inTheName = login.indexOf(cp950(QStringLiteral("小明")));
+    cut.write(login.left(inTheName));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 30000));
+    QTest::qWait(150);
+    cut.write(login.mid(inTheName));
+    ASSERT_TRUE(roundTrip(cut));
+    EXPECT_EQ(events, QStringList{accepted.arg(QStringLiteral("127.0.6.3"))});
+    EXPECT_EQ(server->peer(QStringLiteral("127.0.6.3"))->tag,
+              QStringLiteral("PC-4,A1,王小明,資訊一甲"));
+    EXPECT_TRUE(cut.isConnected());
+    EXPECT_EQ(errorLog(), QString());
+}
+
+// A client that sends and never reads what the console answers is closed at the output cap, with
+// the forced-close line; the console's memory stays bounded.
+TEST_F(OaFramingTest, AClientThatNeverReadsIsClosedAtTheOutputCap) {
+    context.settings.outputCap = 64 * 1024;
+    startServer();
+    TestClient& bystander = loginPc(QStringLiteral("127.0.7.2"));
+    // Long answers fill the system's buffers sooner.
+    const QString name = context.school.name;
+    context.school.name = QString(2000, QChar(0x6821));
+    DeafPeer deaf(QStringLiteral("127.0.7.3"), server->port());
+    ASSERT_TRUE(deaf.isConnected());
+    const QByteArray requests = QByteArray("[AskSchoolCod] ").repeated(64);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !deaf.write(requests); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return errorLog().contains(
+                QStringLiteral("錯誤代碼：%1").arg(ProtocolFailure::OutputPiledUp));
+        },
+        10000));
+    EXPECT_EQ(lines(OaPane::Errors),
+              QStringList{QStringLiteral("   電腦IP位址：127.0.7.3 發生連線錯誤，連線強制關閉")});
+    context.school.name = name;
+    EXPECT_TRUE(roundTrip(bystander));
 }

@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +41,43 @@ TEST(ErrorLogTest, AppendsOneRecordPerCallInTheFixedLayout) {
     EXPECT_TRUE(lines[14].isEmpty());
 }
 
-TEST(ErrorLogTest, AnUnwritableLogIsIgnored) {
-    const ErrorLog log(QStringLiteral("/proc/no-such-folder"));
-    log.write(QStringLiteral("m"), QStringLiteral("r"), QStringLiteral("0"), QStringLiteral("無"));
-    EXPECT_FALSE(QFileInfo::exists(log.path()));
+namespace {
+// What `work` writes to standard error.
+QByteArray standardErrorOf(const std::function<void()>& work) {
+    QTemporaryFile capture;
+    if (!capture.open())
+        return "(cannot capture)";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(capture.handle(), STDERR_FILENO);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
+} // namespace
+
+// A log that cannot be written (a full disk, a folder gone) loses no record: it goes to standard
+// error, and the caller goes on.
+TEST(ErrorLogTest, ARecordTheLogCannotTakeGoesToStandardError) {
+    QTemporaryDir dir;
+    const ErrorLog full(dir.path());
+    // Every write to /dev/full fails for lack of room, as on a full disk.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), full.path()));
+    const ErrorLog gone(QStringLiteral("/proc/no-such-folder"));
+    for (const ErrorLog* log : {&full, &gone}) {
+        SCOPED_TRACE(log->path().toStdString());
+        const QString said = QString::fromUtf8(standardErrorOf([log] {
+            log->write(QStringLiteral("Wsk1_DataArrival_Err"), QStringLiteral("磁碟已滿時的紀錄"),
+                       QStringLiteral("4"), QStringLiteral("無"));
+        }));
+        EXPECT_TRUE(said.contains(log->path())) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("錯誤原因：磁碟已滿時的紀錄")));
+        EXPECT_TRUE(said.contains(QStringLiteral("錯誤代碼：4")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(gone.path()));
 }
 
 namespace {

@@ -34,6 +34,34 @@ TEST(TextCodecTest, UndecodableBytesSurviveDecodeAndEncode) {
     EXPECT_EQ(codec.encode(codec.decode(raw)), raw);
 }
 
+// Bytes that end inside a multibyte character are told apart from bytes that end between two
+// characters, at every position: a message cut there cannot be whole yet.
+TEST(TextCodecTest, TellsBytesThatEndInsideACharacter) {
+    const QString text = QStringLiteral("[EnterMode] 陳小明,A1|資訊一甲");
+    for (const QByteArray& encoding : {QByteArray("CP950"), QByteArray("UTF-8")}) {
+        SCOPED_TRACE(encoding.toStdString());
+        const TextCodec codec(encoding);
+        QList<qsizetype> boundaries{0};
+        QByteArray bytes;
+        for (const QChar c : text) {
+            bytes += codec.encode(QString(c));
+            boundaries << bytes.size();
+        }
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            bool cutInCharacter = !boundaries.contains(cut);
+            const QString decoded = codec.decode(bytes.left(cut), &cutInCharacter);
+            EXPECT_EQ(cutInCharacter, !boundaries.contains(cut)) << cut;
+            if (!cutInCharacter) {
+                EXPECT_TRUE(text.startsWith(decoded)) << cut;
+            }
+        }
+    }
+    // Bytes that are no character at all are not cut: more bytes would not mend them.
+    bool cutInCharacter = true;
+    TextCodec::cp950().decode(QByteArray("\xff\x30"), &cutInCharacter);
+    EXPECT_FALSE(cutInCharacter);
+}
+
 TEST(TextCodecTest, UnencodableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(TextCodec::cp950().encode(QStringLiteral("a😀b")), QByteArray("a?b"));
 }

@@ -13,6 +13,7 @@ namespace {
 std::atomic<qint64> g_unsynced{0};
 std::atomic<int> g_syncs{0};
 std::atomic<bool> g_failSyncs{false};
+std::atomic<bool> g_full{false};
 std::mutex g_holdMutex;
 std::condition_variable g_holdReleased;
 bool g_hold = false;
@@ -39,6 +40,8 @@ int fileRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
     return realOf(file)->pMethods->xRead(realOf(file), buffer, amount, offset);
 }
 int fileWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+    if (g_full)
+        return SQLITE_FULL;
     const int rc = realOf(file)->pMethods->xWrite(realOf(file), buffer, amount, offset);
     if (rc == SQLITE_OK && reinterpret_cast<WatchedFile*>(file)->isLog)
         g_unsynced += amount;
@@ -153,6 +156,7 @@ SyncWatch::SyncWatch() {
     g_unsynced = 0;
     g_syncs = 0;
     g_failSyncs = false;
+    g_full = false;
     g_methods = sqlite3_io_methods{3,
                                    fileClose,
                                    fileRead,
@@ -193,8 +197,13 @@ SyncWatch::SyncWatch() {
     sqlite3_vfs_register(&g_watch, 1);
 }
 
+void SyncWatch::fillDisk(bool full) {
+    g_full = full;
+}
+
 SyncWatch::~SyncWatch() {
     holdLogSyncs(false);
+    g_full = false;
     sqlite3_vfs_unregister(&g_watch);
     sqlite3_vfs_register(g_system, 1);
 }

@@ -19,6 +19,9 @@ public:
     static int logSyncs();
     // While set, every sync of a write-ahead log fails as a full or broken disk would.
     static void failLogSyncs(bool fail);
+    // While set, the disk is full: every write to a database file or its log fails as the
+    // system's would, for lack of room.
+    static void fillDisk(bool full);
     // While set, a sync of a write-ahead log made on another thread than the caller's waits, as
     // on a slow disk; cleared, the waiting syncs go on.
     static void holdLogSyncs(bool hold);
