@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
-// Keeps a second copy of the console off the same data folder: a lock file inside the folder,
-// held for the whole run. A lock left behind by a process that no longer runs is taken over.
+// Keeps a second copy of the console off the same data folder: a kernel lock (flock) on a file
+// inside the folder, held for the whole run. The kernel lets go of it when the process ends in
+// any way (a crash, kill -9, a full disk), so a console that died never keeps the next one out.
+// Owned by the thread that starts the program.
 class SingleInstance {
 public:
     static constexpr const char* kLockFileName = "score-monitor.lock";
@@ -17,6 +18,7 @@ public:
     };
 
     explicit SingleInstance(const QString& dataDir);
+    ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
@@ -25,5 +27,5 @@ public:
 
 private:
     QString m_dataDir;
-    QLockFile m_lock;
+    int m_descriptor = -1;
 };

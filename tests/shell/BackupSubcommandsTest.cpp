@@ -172,8 +172,9 @@ TEST_F(BackupSubcommandsTest, RestoreOfABadFileIsRefusedAndChangesNothing) {
         EXPECT_EQ(outcome.code, ExitCode::Refused) << arguments.join(u' ').toStdString();
         EXPECT_FALSE(outcome.err.isEmpty());
     }
-    EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("Zovidizi.rer")}));
+    // The database as it was; the folder's lock file stays (the lock is the kernel's).
+    EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
+              (QStringList{QStringLiteral("score-monitor.lock"), QStringLiteral("Zovidizi.rer")}));
     EXPECT_EQ(scores(), 2);
 }
 

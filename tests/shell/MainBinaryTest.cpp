@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,10 +33,10 @@ QString lockPath(const QString& dir) {
     return QDir(dir).filePath(QStringLiteral("score-monitor.lock"));
 }
 
+// The process the lock file names (its first line); 0 when there is none.
 qint64 lockOwner(const QString& dir) {
-    qint64 pid = 0;
-    QString host, app;
-    return QLockFile(lockPath(dir)).getLockInfo(&pid, &host, &app) ? pid : 0;
+    QFile file(lockPath(dir));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
 }
 
 void writeFile(const QString& path, const QByteArray& content) {

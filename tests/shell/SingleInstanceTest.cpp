@@ -5,24 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
-
-namespace {
-// The pid of a process that has already ended.
-qint64 deadProcessId() {
-    QProcess process;
-    process.start(QStringLiteral("true"), {});
-    if (!process.waitForStarted(30000))
-        return 0;
-    const qint64 pid = process.processId();
-    process.waitForFinished(30000);
-    return pid;
-}
-} // namespace
 
 TEST(SingleInstance, OneHolderAtATime) {
     QTemporaryDir dir;
@@ -37,32 +24,35 @@ TEST(SingleInstance, OneHolderAtATime) {
     EXPECT_EQ(second.acquire(), SingleInstance::Result::Acquired);
 }
 
-TEST(SingleInstance, TakesOverALockLeftByADeadProcess) {
+// The lock is the kernel's: whatever way its holder ended (here kill -9) and whatever the file
+// still says, the next console takes the folder; while the holder lives, it does not.
+TEST(SingleInstance, ALockDiesWithItsHolder) {
     QTemporaryDir dir;
     const QString lockPath = QDir(dir.path()).filePath(QStringLiteral("score-monitor.lock"));
-    // Write a lock in QLockFile's own format, then make it name a process that is gone.
-    QByteArray content;
     {
-        QLockFile lock(lockPath);
-        ASSERT_TRUE(lock.tryLock(0));
-        QFile file(lockPath);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        content = file.readAll();
+        // What an older console or a dead one left: a number that names nobody alive.
+        QFile stale(lockPath);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("99999999\nscore-monitor\nhost\n");
     }
-    const qint64 dead = deadProcessId();
-    ASSERT_NE(dead, 0);
-    content = QByteArray::number(dead) + content.mid(content.indexOf('\n'));
-    QFile stale(lockPath);
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write(content);
-    stale.close();
-
+    // One process that takes the lock and keeps it: the shell opens the file, locks it and
+    // becomes the sleep, which keeps the descriptor.
+    QProcess holder;
+    holder.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("exec 9>>\"$0\"; flock -x 9; echo locked; exec sleep 600"),
+                  lockPath});
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.canReadLine(); }, 30000));
     SingleInstance instance(dir.path());
-    EXPECT_EQ(instance.acquire(), SingleInstance::Result::Acquired);
-    qint64 owner = 0;
-    QString host, app;
-    ASSERT_TRUE(QLockFile(lockPath).getLockInfo(&owner, &host, &app));
-    EXPECT_EQ(owner, QCoreApplication::applicationPid());
+    EXPECT_EQ(instance.acquire(), SingleInstance::Result::AlreadyRunning);
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return instance.acquire() == SingleInstance::Result::Acquired; }, 30000));
+    QFile file(lockPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
 }
 
 TEST(SingleInstance, ReportsAMissingOrUnwritableFolder) {
