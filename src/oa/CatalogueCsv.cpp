@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
@@ -28,47 +30,69 @@ struct Row {
     QStringList fields;
 };
 
-bool isValidUtf8(const QByteArray& bytes) {
+// The line decoded as UTF-8, or nullopt when it is not valid UTF-8.
+std::optional<QString> utf8Line(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoder converts only when its result becomes a QString.
-    const QString text = decoder.decode(bytes);
-    Q_UNUSED(text);
-    return !decoder.hasError();
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The line decoded as Big5 (CP950), or nullopt when a byte of it is not.
+std::optional<QString> cp950Line(const QByteArray& bytes) {
+    QString text = TextCodec::cp950().decode(bytes);
+    for (const QChar c : std::as_const(text)) {
+        // The codec keeps undecodable bytes as private-use characters U+F700..U+F7FF.
+        if (c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF)
+            return std::nullopt;
+    }
+    return text;
+}
+
+using LineDecoder = std::optional<QString> (*)(const QByteArray&);
+
+// Decodes every line; the index of the first line that does not decode, or -1 when all do.
+qsizetype decodeAll(const QList<QByteArray>& raw, LineDecoder decode, QList<Line>& lines) {
+    lines.clear();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const std::optional<QString> text = decode(raw.at(i));
+        if (!text)
+            return i;
+        lines.append({static_cast<int>(i + 1), *text});
+    }
+    return -1;
 }
 
 // CP950 has no byte 0x0A inside a character, nor has UTF-8, so the file splits into lines before
-// it is decoded, and a byte that is not text is reported on its own line.
+// it is decoded, and a byte that is not text is reported on its own line. A file that is neither
+// is taken for the encoding that reads further into it: its first bad line is where the bytes
+// that do not belong are.
 std::optional<Failure> decodeLines(const QByteArray& bytes, QList<Line>& lines) {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return Failure{0, QStringLiteral("檔案是 UTF-16 編碼；請另存為 UTF-8 或 Big5（CP950）"
                                          "編碼的 CSV 檔")};
     const bool marked = bytes.startsWith(kUtf8Mark);
     const QByteArray body = marked ? bytes.mid(kUtf8Mark.size()) : bytes;
-    const bool utf8 = marked || isValidUtf8(body);
-    const QList<QByteArray> raw = body.split('\n');
-    for (int i = 0; i < raw.size(); ++i) {
-        QByteArray bytesOfLine = raw.at(i);
-        if (bytesOfLine.endsWith('\r'))
-            bytesOfLine.chop(1);
-        QString text;
-        if (utf8) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            text = decoder.decode(bytesOfLine);
-            if (decoder.hasError())
-                return Failure{i + 1, QStringLiteral("檔案標示為 UTF-8，但這一行不是有效的 "
-                                                     "UTF-8 文字")};
-        } else {
-            text = TextCodec::cp950().decode(bytesOfLine);
-            for (const QChar c : text) {
-                // The codec keeps undecodable bytes as private-use characters U+F700..U+F7FF.
-                if (c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF)
-                    return Failure{i + 1, QStringLiteral("這一行的文字既不是 UTF-8 也不是 "
-                                                         "Big5（CP950）編碼")};
-            }
-        }
-        lines.append({i + 1, text});
+    QList<QByteArray> raw = body.split('\n');
+    for (QByteArray& line : raw) {
+        if (line.endsWith('\r'))
+            line.chop(1);
     }
-    return std::nullopt;
+    const qsizetype badUtf8 = decodeAll(raw, utf8Line, lines);
+    if (badUtf8 < 0)
+        return std::nullopt;
+    if (marked)
+        return Failure{static_cast<int>(badUtf8 + 1),
+                       QStringLiteral("檔案標示為 UTF-8，但這一行不是有效的 UTF-8 文字")};
+    QList<Line> big5;
+    const qsizetype badCp950 = decodeAll(raw, cp950Line, big5);
+    if (badCp950 < 0) {
+        lines = std::move(big5);
+        return std::nullopt;
+    }
+    return Failure{static_cast<int>(std::max(badUtf8, badCp950) + 1),
+                   QStringLiteral("這一行的文字既不是 UTF-8 也不是 Big5（CP950）編碼")};
 }
 
 // Splits the lines into CSV rows; a quoted field may go on over a line break.

@@ -118,10 +118,13 @@ int ImportSubcommand::run(const SubcommandRun& run) {
             QStringList seats;
             const int seat =
                 static_cast<int>(view.columnNames().indexOf(QStringLiteral("TestNum")));
-            Sql::forEachRow(view.statement(), view.values(), [&](const QVariantList& row) {
-                if (!row.at(seat).isNull())
-                    seats << row.at(seat).toString();
-            });
+            Sql::forEachRow(view.statement(), view.values(),
+                            [&](const QVariantList& row) { seats << row.at(seat).toString(); });
+            if (const auto faulty = ReviewCommands::firstFaultySeat(seats)) {
+                run.err << lines(ReviewCommands::faultySeatMessage(faulty->first, faulty->second))
+                        << Qt::endl;
+                return ExitCode::Refused;
+            }
             if (const auto repeated = ReviewCommands::firstRepeatedSeat(seats)) {
                 run.err << lines(ReviewCommands::duplicateSeatMessage(repeated->first,
                                                                       repeated->second))

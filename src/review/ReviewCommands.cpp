@@ -8,6 +8,7 @@
 #include "ui/Dialogs.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 const QString kBreak = QStringLiteral("\r\n\r\n");
@@ -139,6 +140,24 @@ std::optional<std::pair<QString, int>> ReviewCommands::firstRepeatedSeat(const Q
     return std::nullopt;
 }
 
+std::optional<std::pair<QString, int>> ReviewCommands::firstFaultySeat(const QStringList& seats) {
+    static const QRegularExpression seatNumber(QStringLiteral("^[0-9]{2}(0[1-9]|[1-9][0-9])$"));
+    for (const QString& seat : seats) {
+        if (!seatNumber.match(seat).hasMatch())
+            return std::make_pair(seat, static_cast<int>(seats.count(seat)));
+    }
+    return std::nullopt;
+}
+
+QString ReviewCommands::faultySeatMessage(const QString& seat, int count) {
+    const QString shown =
+        seat.isEmpty() ? QStringLiteral("（空白）") : QStringLiteral("「%1」").arg(seat);
+    return QStringLiteral("場次座號%1不正確，共 %2 筆：場次座號應為四位數字（兩位場次加兩位座號）")
+               .arg(shown)
+               .arg(count) +
+           kBreak + QStringLiteral("請執行「重覆場次座號處理」作業修正後再匯入");
+}
+
 QString ReviewCommands::duplicateSeatMessage(const QString& seat, int count) {
     return QStringLiteral("發現重覆場次座號 %1 筆,重覆場次座號為「%2」")
                .arg(QString::number(count), seat) +
@@ -152,14 +171,11 @@ QString ReviewCommands::duplicatesSavedMessage(bool testMode, const QString& lab
 }
 
 namespace {
+// Every row's seat number, an empty text for a row without one.
 QStringList seatsOf(const ReviewModel& model) {
     QStringList seats;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QVariant seat = model.value(row, QStringLiteral("TestNum"));
-        // A score without a seat number shares it with nobody.
-        if (!seat.isNull())
-            seats << seat.toString();
-    }
+    for (int row = 0; row < model.rowCount(); ++row)
+        seats << model.value(row, QStringLiteral("TestNum")).toString();
     return seats;
 }
 } // namespace
@@ -167,12 +183,15 @@ QStringList seatsOf(const ReviewModel& model) {
 bool ReviewCommands::hasDuplicateSeat() {
     if (!readAll())
         return true;
-    const auto repeated = firstRepeatedSeat(seatsOf(m_model));
-    if (!repeated) {
+    const QStringList seats = seatsOf(m_model);
+    const auto faulty = firstFaultySeat(seats);
+    const auto repeated = faulty ? std::nullopt : firstRepeatedSeat(seats);
+    if (!faulty && !repeated) {
         emit viewChanged();
         return false;
     }
-    m_dialogs.information(duplicateSeatMessage(repeated->first, repeated->second));
+    m_dialogs.information(faulty ? faultySeatMessage(faulty->first, faulty->second)
+                                 : duplicateSeatMessage(repeated->first, repeated->second));
     setSelectAllCaption(selectAllText());
     try {
         m_model.setAllTicked(false);
@@ -192,7 +211,17 @@ void ReviewCommands::processDuplicateSeats() {
         emit toolbarChanged();
         return;
     }
-    const auto repeated = firstRepeatedSeat(seatsOf(m_model));
+    const QStringList seats = seatsOf(m_model);
+    // A seat number that is none is settled in the same editor, before the repeated ones.
+    if (const auto faulty = firstFaultySeat(seats)) {
+        m_dialogs.information(QStringLiteral("場次座號不正確的成績 %1 筆").arg(faulty->second));
+        m_model.showOnlySeat(faulty->first);
+        emit viewChanged();
+        m_hooks.editSeats(m_model.shownKeys());
+        activate();
+        return;
+    }
+    const auto repeated = firstRepeatedSeat(seats);
     if (!repeated) {
         m_dialogs.information(QStringLiteral("沒有重覆場次座號的成績資料"));
         reread();

@@ -61,11 +61,16 @@ public:
     // Toolbar button 2, "覆核已選取成績".
     void importTicked();
     // IsHaveSameFiled: true (after telling the teacher and unticking every row) when two shown
-    // rows share a seat number.
+    // rows share a seat number, or a row's seat number is none (firstFaultySeat): importing
+    // either would file a score under the wrong seat.
     bool hasDuplicateSeat();
     // The first seat number of `seats` that occurs more than once (compared as exact texts),
     // with how often it occurs.
     static std::optional<std::pair<QString, int>> firstRepeatedSeat(const QStringList& seats);
+    // The first seat number that is not one (four digits: a two-digit session and a seat from
+    // 01), with how many rows hold it; an empty text stands for a row without a seat number.
+    static std::optional<std::pair<QString, int>> firstFaultySeat(const QStringList& seats);
+    static QString faultySeatMessage(const QString& seat, int count);
     // What the teacher is told about a repeated seat number before an import.
     static QString duplicateSeatMessage(const QString& seat, int count);
     // Where the duplicates file of an import under `label` (the review session of a test, the

@@ -209,7 +209,8 @@ void ReviewModel::showShownRows() {
         return;
     m_shown.removeIf([this](int position) {
         const QVariant& value = m_rows[position][m_seat];
-        return value.isNull() || value.toString() != *m_onlySeat;
+        // A row without a seat number is shown with the empty seat number.
+        return value.toString() != *m_onlySeat;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "AutomaticBackups.h"
 #include "ExitCode.h"
 #include "SingleInstance.h"
+#include "store/DatabaseRestore.h"
 
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -39,6 +40,7 @@ QString StartupSequence::duplicateTitle() {
 int StartupSequence::run(const QString& dataDir) {
     if (!holdInstanceLock(dataDir))
         return ExitCode::StartupFailed;
+    DatabaseRestore::removeLeftovers(dataDir);
     m_context.currentUser = AppContext::administrator();
     if (!loadSettings(dataDir) || !openDatabase(dataDir))
         return ExitCode::StartupFailed;

@@ -12,6 +12,11 @@
 #include <initializer_list>
 
 namespace {
+// The hidden copy a restore checks before it puts it in place ("-wal" and "-shm" beside it).
+constexpr const char* kCopyPrefix = ".Zovidizi.rer.restore-";
+} // namespace
+
+namespace {
 // SQLite's companion files of a database in write-ahead-log mode: they travel with it.
 const std::initializer_list<const char*> kCompanions = {"-wal", "-shm"};
 
@@ -66,6 +71,15 @@ bool renameWithCompanions(const QString& from, const QString& to) {
 }
 } // namespace
 
+void DatabaseRestore::removeLeftovers(const QString& dataDir) {
+    const QDir folder(dataDir);
+    const QStringList leftovers =
+        folder.entryList({QString::fromLatin1(kCopyPrefix) + QLatin1Char('*')},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : leftovers)
+        QFile::remove(folder.filePath(name));
+}
+
 QString DatabaseRestore::keptName(const QDateTime& when) {
     return QStringLiteral("Zovidizi-before-restore-%1.rer")
         .arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
@@ -81,7 +95,9 @@ DatabaseRestore::Result DatabaseRestore::run(const QString& backup, const QStrin
     if (!QDir().mkpath(dataDir))
         return outcome(Outcome::Failed, QStringLiteral("無法建立資料夾 %1").arg(dataDir));
 
-    QTemporaryFile copy(QDir(dataDir).filePath(QStringLiteral(".Zovidizi.rer.restore-XXXXXX")));
+    removeLeftovers(dataDir);
+    QTemporaryFile copy(
+        QDir(dataDir).filePath(QString::fromLatin1(kCopyPrefix) + QStringLiteral("XXXXXX")));
     if (!copy.open() || !copyInto(backup, copy) || !copyLog(backup, copy.fileName()))
         return outcome(Outcome::Failed, QStringLiteral("無法將備份檔 %1 複製到 %2：%3")
                                             .arg(backup, dataDir, copy.errorString()));

@@ -38,4 +38,8 @@ public:
 
     // "Zovidizi-before-restore-20250612-153000.rer" for that moment.
     static QString keptName(const QDateTime& when);
+
+    // Removes the hidden copies a restore that was killed half-way left in the data folder (each
+    // the size of a database). Only while holding the folder's lock: then no restore runs.
+    static void removeLeftovers(const QString& dataDir);
 };

@@ -104,6 +104,9 @@ TEST(CatalogueCsv, AFaultyFileIsRefusedWholeWithTheLineOfTheFault) {
          TextCodec::cp950().encode(QString::fromUtf8(header + "Word01,W01,甲\n")) +
              "Word02,W02,\x81\x30\n",
          3, QStringLiteral("既不是 UTF-8 也不是 Big5")},
+        {"UTF-8 with bytes of neither on a later line",
+         header + utf8("Word01,W01,甲\n") + "Word02,W02,\x81\x30\n", 3,
+         QStringLiteral("既不是 UTF-8 也不是 Big5")},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.label);

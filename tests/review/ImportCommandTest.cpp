@@ -84,6 +84,17 @@ TEST_F(ImportCommandTest, ARepeatedSeatNumberRefusesTheWholeImport) {
     EXPECT_TRUE(rowsOf("TestScore_Collection").isEmpty());
 }
 
+TEST_F(ImportCommandTest, ASeatNumberThatIsNoneRefusesTheWholeImport) {
+    TestScore faulty;
+    faulty.testNum = " 7";
+    addTestScore({});
+    addTestScore(faulty);
+    const Finished result = run(importArguments({"--session", "01"}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("場次座號「 7」不正確，共 1 筆")) << result.err.toStdString();
+    EXPECT_TRUE(rowsOf("TestScore_Collection").isEmpty());
+}
+
 TEST_F(ImportCommandTest, PracticeScoresGoToTheBatchLabel) {
     addPracticeScore({});
     const Finished result = run({"import", "--mode", "practice", "--subject", "chn", "--class",

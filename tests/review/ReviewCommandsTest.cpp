@@ -223,12 +223,50 @@ TEST_F(ReviewCommandsTest, SeatNumbersRepeatOnlyAsExactTexts) {
     EXPECT_EQ(ReviewCommands::firstRepeatedSeat({"05"}), std::nullopt);
     EXPECT_EQ(ReviewCommands::firstRepeatedSeat({"05", "07", "07", "05", "05"}),
               std::make_pair(QStringLiteral("05"), 3));
-    addTestScore(seat("05", "甲"));
-    addTestScore(seat("5", "乙"));
+    addTestScore(seat("0105", "甲"));
+    addTestScore(seat("0106", "乙"));
     open().toggleSelectAll();
     EXPECT_FALSE(commands->hasDuplicateSeat());
     commands->importTicked();
     EXPECT_EQ(dialogs.texts(), QStringList{"成績匯入完畢"});
+}
+
+// A seat number that is none (not two digits of session and two of seat) would file a score
+// under no seat or under another's: like a repeated one, it stops the import and unticks the
+// view, and the duplicate processing opens the editor on its rows first.
+TEST_F(ReviewCommandsTest, SeatNumbersThatAreNoneStopTheImport) {
+    EXPECT_EQ(ReviewCommands::firstFaultySeat({"0105", "0199", "9901"}), std::nullopt);
+    const struct {
+        QVariant seat;
+        QString shown;
+    } cases[] = {
+        {"7", "「7」"},       {" 7", "「 7」"}, {"07", "「07」"},
+        {"0", "「0」"},       {"-1", "「-1」"}, {"99999999999", "「99999999999」"},
+        {"0100", "「0100」"}, {"", "（空白）"}, {QVariant(), "（空白）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        exec("DELETE FROM Temp_TestScore_Collection");
+        addTestScore(seat("0105", "甲"));
+        const qint64 faulty = addTestScore(seat("0106", "乙"));
+        exec("UPDATE Temp_TestScore_Collection SET TestNum = ? WHERE rowid = ?", {c.seat, faulty});
+        dialogs.clear();
+        open().toggleSelectAll();
+        commands->importTicked();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("場次座號%1不正確，共 1 筆：場次座號應為四位數字"
+                                             "（兩位場次加兩位座號）\r\n\r\n"
+                                             "請執行「重覆場次座號處理」作業修正後再匯入")
+                                  .arg(c.shown)});
+        EXPECT_TRUE(tickedRows("Temp_TestScore_Collection").isEmpty());
+        EXPECT_TRUE(rowsOf("TestScore_Collection").isEmpty());
+
+        dialogs.clear();
+        commands->processDuplicateSeats();
+        EXPECT_EQ(dialogs.texts(), QStringList{"場次座號不正確的成績 1 筆"});
+        EXPECT_EQ(editedRows, QList<qint64>({faulty}));
+        editedRows.clear();
+    }
 }
 
 TEST_F(ReviewCommandsTest, ImportRefusalsLeaveThePermanentTablesAlone) {

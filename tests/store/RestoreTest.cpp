@@ -125,6 +125,27 @@ TEST_F(RestoreTest, TheBackupTakesThePlaceAndTheCurrentDatabaseIsKeptWithItsLog)
               (QStringList{QStringLiteral("AFTER-BACKUP"), QStringLiteral("IN-BACKUP")}));
 }
 
+// A restore killed half-way leaves its hidden copy (the size of a database) behind; the next
+// restore, or the next console on the folder, removes it.
+TEST_F(RestoreTest, HiddenCopiesOfAKilledRestoreAreRemoved) {
+    Database::close();
+    const QStringList leftovers{QStringLiteral(".Zovidizi.rer.restore-AbC123"),
+                                QStringLiteral(".Zovidizi.rer.restore-AbC123-wal"),
+                                QStringLiteral(".Zovidizi.rer.restore-XyZ789")};
+    for (const QString& name : leftovers)
+        writeFile(QDir(dataDir()).filePath(name), QByteArray(4096, 'x'));
+    const DatabaseRestore::Result result =
+        DatabaseRestore::run(backup(), dataDir(), [] { return kAfternoon; });
+    ASSERT_EQ(result.outcome, DatabaseRestore::Outcome::Restored) << result.error.toStdString();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(QDir(dataDir()).filePath(name))) << name.toStdString();
+
+    writeFile(QDir(dataDir()).filePath(leftovers.first()), QByteArray(4096, 'x'));
+    DatabaseRestore::removeLeftovers(dataDir());
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataDir()).filePath(leftovers.first())));
+    EXPECT_TRUE(QFileInfo::exists(database()));
+}
+
 TEST_F(RestoreTest, ANewMachineGetsTheBackupInAFolderOfItsOwn) {
     Database::close();
     QTemporaryDir machine;
