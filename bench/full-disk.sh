@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The console on a disk that runs full, for real: its data folder on a small file system (a
 # tmpfs of --megabytes, mounted in a mount namespace of this script's own, so nothing outside
-# it sees the mount). Student PCs hand in test scores while the disk is full: none may be
-# acknowledged, none disconnected, and the console must say so (standard error, where its error
-# log cannot be written). Once room is freed every score is acknowledged and stored once. Then
+# it sees the mount). Student PCs hand in test scores while the disk is full: the first go into
+# the room the write-ahead log already has (stored, so acknowledged), the rest must wait
+# unanswered, none may be disconnected, and the console must say so (standard error, where its
+# error log cannot be written). Once room is freed every score is acknowledged once and stored
+# once. Then
 # the console is killed (kill -9) while the disk is full, and started again on the full disk: it
 # must start, not refuse the folder as already in use.
 # Needs root or user namespaces (unshare -rm), python3 and ss. Exits 1 when a check fails, 2 when
 # the check could not be run.
 #
 # Usage: bench/full-disk.sh [--pcs N] [--megabytes M] [--port CONTROL_PORT] [--keep]
-#   --pcs N        PCs that hand in while the disk is full (default 20)
+#   --pcs N        PCs that hand in while the disk is full (default 200)
 #   --megabytes M  size of the small file system (default 32)
 #   --port P       console control port (default 17970; the file port is P+100)
 #   --keep         keep the work folder (console logs; the small file system goes with the mount)
@@ -19,7 +21,7 @@ set -euo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-pcs=20
+pcs=200
 megabytes=32
 control_port=17970
 while [ $# -gt 0 ]; do
@@ -79,58 +81,73 @@ ack = "[ServerReciviedScore] 已收到成績".encode("cp950")
 
 def record(n):
     fields = ["OA_Keyin", "TestScore", f"ID{n:04d}", f"學生{n}", f"01{n % 100:02d}", "CHN001",
-              "CHN", "80", "1", "90", "2", "2026/12/14", "85", "1", "0", "錯", "錯", f"PC-{n}", "01"]
+              "CHN", "80", "1", "90", "2", "2026/12/14", "85", "1", "0", "錯" * 200, "錯" * 200,
+              f"PC-{n}", "01"]
     return ("[ScoreSendFromClient] " + "|".join(fields)).encode("cp950")
+
+def read_until(s, wait, want):
+    """What arrives within `wait` seconds, stopping at `want`; and whether the console closed."""
+    deadline = time.monotonic() + wait
+    got = b""
+    while want not in got:
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            return got, False
+        s.settimeout(remaining)
+        try:
+            chunk = s.recv(4096)
+        except socket.timeout:
+            return got, False
+        if not chunk:
+            return got, True
+        got += chunk
+    return got, False
 
 clients = []
 for n in range(pcs):
     s = socket.socket()
-    s.bind((f"127.0.3.{n + 2}", 0))
+    s.bind((f"127.0.{3 + n // 250}.{n % 250 + 2}", 0))
     s.connect(("127.0.0.1", port))
-    s.settimeout(30)
-    s.recv(64)  # the greeting
+    read_until(s, 30, b"Survora")  # the greeting
     s.sendall(record(n))
     clients.append(s)
-
-def answers(s, wait):
-    s.settimeout(wait)
-    got = b""
-    try:
-        while True:
-            chunk = s.recv(4096)
-            if not chunk:
-                return got, True
-            got += chunk
-    except (socket.timeout, BlockingIOError):
-        return got, False
+time.sleep(3)
 
 failed = False
-held = 0
-for s in clients:
-    got, closed = answers(s, 0.2)
-    if ack in got:
-        print("FAILED: a score was acknowledged while the disk was full")
-        failed = True
+received = [b""] * pcs
+for n, s in enumerate(clients):
+    received[n], closed = read_until(s, 0.2, ack)
     if closed:
         print("FAILED: a PC was disconnected while the disk was full")
         failed = True
-    held += 0 if (ack in got or closed) else 1
-print(f"disk full: {held} of {pcs} PCs wait, connected and unanswered")
+waiting = sum(1 for got in received if ack not in got)
+print(f"disk full: {pcs - waiting} scores stored and acknowledged into the room the log already "
+      f"had, {waiting} PCs wait, connected and unanswered")
+if waiting == 0:
+    print("FAILED: the disk never refused a score (make --pcs larger or --megabytes smaller)")
+    failed = True
 for name in os.listdir(disk):
     if name.startswith("filler-"):
         os.remove(os.path.join(disk, name))
 start = time.monotonic()
-acknowledged = 0
-for s in clients:
-    got, closed = answers(s, 30)
-    acknowledged += got.count(ack)
+for n, s in enumerate(clients):
+    if ack not in received[n]:
+        more, closed = read_until(s, 60, ack)
+        received[n] += more
+all_s = time.monotonic() - start
+# Nothing more is to come: a second acknowledgement would have arrived by now.
+time.sleep(0.5)
+for n, s in enumerate(clients):
+    more, closed = read_until(s, 0.001, b"\x00")
+    received[n] += more
     s.close()
-print(f"room freed: {acknowledged} of {pcs} scores acknowledged within "
-      f"{time.monotonic() - start:.1f} s")
+acknowledged = sum(got.count(ack) for got in received)
+print(f"room freed: all acknowledged within {all_s:.1f} s; "
+      f"{acknowledged} acknowledgements for {pcs} PCs")
 rows = sqlite3.connect(database).execute(
     "SELECT count(*), count(DISTINCT ID) FROM Temp_TestScore_Collection").fetchone()
 print(f"stored: {rows[0]} rows for {rows[1]} students")
-if acknowledged != pcs or rows != (pcs, pcs):
+if acknowledged != pcs or any(got.count(ack) != 1 for got in received) or rows != (pcs, pcs):
     print("FAILED: every score is to be acknowledged once and stored once")
     failed = True
 sys.exit(1 if failed else 0)

@@ -6,6 +6,7 @@
 #include "monitor/transfer/TransferProtocol.h"
 #include "shell/AppContext.h"
 #include "StorageStatus.h"
+#include "store/Database.h"
 #include "store/DiskSpace.h"
 #include "store/LogRateLimiter.h"
 #include "ui/Dialogs.h"
@@ -482,7 +483,7 @@ void ControlServer::housekeeping() {
     // A disk that runs full gets back the room the write-ahead log holds.
     const qint64 room = DiskSpace::availableBytes(m_context.settings.dataDir);
     if ((room >= 0 && room < DiskSpace::kLowBytes) || m_storage == SqlError::Storage::Full)
-        m_checkpoints.truncateSoon();
+        Database::truncateLog();
     m_log.flushSuppressed();
     m_controlCap.flushSuppressed();
     m_filesCap.flushSuppressed();

@@ -13,6 +13,10 @@
 #include <sqlite3.h>
 
 namespace {
+// How long a statement waits for another connection's lock before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kTruncateWaitMs = 100;
+
 bool openConnection(const QString& path, QString* detail) {
     QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
                           ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
@@ -22,7 +26,7 @@ bool openConnection(const QString& path, QString* detail) {
         db.close();
     }
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) {
         if (detail)
             *detail = db.lastError().text();
@@ -149,6 +153,31 @@ QSqlDatabase Database::connection() {
 
 bool Database::isOpen() {
     return QSqlDatabase::contains(QSqlDatabase::defaultConnection) && connection().isOpen();
+}
+
+bool Database::truncateLog() {
+    // A reader on another connection (a grid's refresh) lets go within moments; the thread that
+    // answers the PCs does not wait longer than that for it.
+    const QString waitBriefly = QStringLiteral("PRAGMA busy_timeout = %1").arg(kTruncateWaitMs);
+    const QString waitAsUsual = QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs);
+    bool truncated = false;
+    try {
+        // The pass's batch holds the log open; it is committed first.
+        Sql::endPassBatch();
+        Sql::value(waitBriefly);
+        const std::optional<QVariantList> result =
+            Sql::firstRow(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        // The first column says whether the checkpoint could not finish.
+        truncated = result && !result->isEmpty() && result->first().toInt() == 0;
+    } catch (const SqlError&) {
+        truncated = false;
+    }
+    try {
+        Sql::value(waitAsUsual);
+    } catch (const SqlError&) {
+        // The connection keeps the brief wait; a busy database then fails sooner, not wrongly.
+    }
+    return truncated;
 }
 
 bool Database::tableExists(const QString& name) {

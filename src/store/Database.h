@@ -38,6 +38,11 @@ public:
     // The shared connection's SQLite handle, for what Qt does not offer; null when it is closed.
     static sqlite3* sqliteHandle();
 
+    // Copies the write-ahead log into the database and cuts the log file to nothing, giving its
+    // room back to a disk that runs full; waits a moment for readers. False when it could not
+    // (the disk too full to take the pages, or a reader that stays).
+    static bool truncateLog();
+
     // True when a table of that name exists (any letter case); false for anything else.
     static bool tableExists(const QString& name);
 

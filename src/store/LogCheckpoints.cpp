@@ -5,10 +5,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-constexpr int kTruncateWaitMs = 2000;
-} // namespace
-
 LogCheckpoints::LogCheckpoints() : m_shared(Database::sqliteHandle()) {
     if (!m_shared)
         return;
@@ -49,45 +45,28 @@ int LogCheckpoints::onCommit(void* self, sqlite3*, const char*, int pages) {
     return SQLITE_OK;
 }
 
-void LogCheckpoints::truncateSoon() {
-    if (!m_shared)
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_truncateDue = true;
-    }
-    m_wake.notify_one();
-}
-
 void LogCheckpoints::run() {
     backgroundpriority::lowerCurrentThread();
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || m_due || m_truncateDue; });
+        m_wake.wait(lock, [this] { return m_stopping || m_due; });
         if (m_stopping)
             return;
-        const bool truncate = m_truncateDue;
         m_due = false;
-        m_truncateDue = false;
         lock.unlock();
-        checkpoint(truncate);
+        checkpoint();
         lock.lock();
     }
 }
 
-void LogCheckpoints::checkpoint(bool truncate) {
+void LogCheckpoints::checkpoint() {
     // Opened for each checkpoint: a database restored meanwhile is the one checkpointed. A
     // checkpoint that cannot run now is left to the next long log, or to the connection's close.
     sqlite3* connection = nullptr;
     // A connection knows the database keeps a log once it has read it.
     if (sqlite3_open_v2(m_path.constData(), &connection, SQLITE_OPEN_READWRITE, nullptr) ==
             SQLITE_OK &&
-        sqlite3_exec(connection, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        // A truncating checkpoint waits a moment for the readers and the writer to let go.
-        sqlite3_busy_timeout(connection, kTruncateWaitMs);
-        sqlite3_wal_checkpoint_v2(connection, "main",
-                                  truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
-                                  nullptr, nullptr);
-    }
+        sqlite3_exec(connection, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     sqlite3_close(connection);
 }

@@ -25,15 +25,10 @@ public:
     // Pages of log after a commit that ask for a checkpoint: SQLite's own default.
     static constexpr int kPages = 1000;
 
-    // Copies the whole log into the database and cuts the log file to nothing, soon, on the
-    // checkpoint thread: the room it held goes back to a disk that runs full. Readers and
-    // writers wait for it a moment.
-    void truncateSoon();
-
 private:
     static int onCommit(void* self, sqlite3* connection, const char* database, int pages);
     void run();
-    void checkpoint(bool truncate);
+    void checkpoint();
 
     // The shared connection whose commits are followed; null when none was open.
     sqlite3* m_shared = nullptr;
@@ -41,7 +36,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_due = false;
-    bool m_truncateDue = false;
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -1,5 +1,7 @@
 #include "store/Database.h"
+#include "store/RelaxedSync.h"
 #include "store/Schema.h"
+#include "store/Sql.h"
 
 #include "TestDatabase.h"
 
@@ -60,6 +62,22 @@ TEST_F(DatabaseTest, FileIsReadableByItsOwnerOnly) {
     const QFileInfo info(Database::filePath(dataDir()));
     EXPECT_TRUE(info.permissions() & QFileDevice::ReadOwner);
     EXPECT_FALSE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+// On a disk that runs full, the log gives its room back: it is copied into the database file
+// and cut to nothing, also with writes of the pass's batch still open, and nothing is lost.
+TEST_F(DatabaseTest, TheLogIsCutToNothingWhenAsked) {
+    const QString log = Database::filePath(dataDir()) + QStringLiteral("-wal");
+    Sql::exec(QStringLiteral("CREATE TABLE Small (Body BLOB)"));
+    Sql::exec(QStringLiteral("INSERT INTO Small VALUES (randomblob(100000))"));
+    ASSERT_GT(QFileInfo(log).size(), 100000);
+    {
+        const RelaxedSync relaxed;
+        Sql::exec(QStringLiteral("INSERT INTO Small VALUES (randomblob(10))"));
+    }
+    EXPECT_TRUE(Database::truncateLog());
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    EXPECT_EQ(Sql::value(QStringLiteral("SELECT count(*) FROM Small")).toInt(), 2);
 }
 
 TEST(DatabaseOpenTest, MissingAndDamagedFilesAreRefused) {

@@ -53,19 +53,3 @@ TEST_F(LogCheckpointsTest, EndsQuietlyAfterTheSharedConnectionClosed) {
     ASSERT_EQ(Database::open(dataDir()), Database::OpenResult::Ok);
     EXPECT_EQ(Sql::value(QStringLiteral("SELECT count(*) FROM Bulk")).toInt(), 1500);
 }
-
-// On a disk that runs full, the log gives its room back: a truncating checkpoint copies it into
-// the database file and cuts the log file to nothing, and nothing is lost.
-TEST_F(LogCheckpointsTest, TheLogIsCutToNothingWhenAsked) {
-    const QString log = Database::filePath(dataDir()) + QStringLiteral("-wal");
-    auto checkpoints = std::make_unique<LogCheckpoints>();
-    Sql::exec(QStringLiteral("CREATE TABLE Small (Body BLOB)"));
-    Sql::exec(QStringLiteral("INSERT INTO Small VALUES (randomblob(100000))"));
-    ASSERT_GT(QFileInfo(log).size(), 100000);
-    checkpoints->truncateSoon();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(log).size() == 0; }, 20000))
-        << QFileInfo(log).size() << " bytes of log";
-    EXPECT_EQ(Sql::value(QStringLiteral("SELECT length(Body) FROM Small")).toInt(), 100000);
-    Sql::exec(QStringLiteral("INSERT INTO Small VALUES (randomblob(10))"));
-    EXPECT_EQ(Sql::value(QStringLiteral("SELECT count(*) FROM Small")).toInt(), 2);
-}
