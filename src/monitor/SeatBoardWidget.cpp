@@ -17,6 +17,8 @@ constexpr int kCheck = 14;
 // bottom (one or two lines), the name in the room between.
 constexpr int kLine = 22;
 constexpr int kDetailLine = 18;
+// A character as wide as the Chinese ones.
+const QChar kWideChar(0x4e00);
 // The name grows with the tile, up to this much.
 constexpr qreal kLargestName = 1.5;
 const QColor kSelectedOutline(0x0b, 0x1f, 0x66);
@@ -141,7 +143,6 @@ void SeatBoardWidget::fitTexts(bool all) {
     m_fittedWidth = w;
     m_fittedHeight = m_tileHeight;
     const QFontMetrics name(m_nameFont);
-    const QFontMetrics small(m_smallFont);
     const int inner = w - 2 * kPad;
     // A tile with room for it shows a long state on two lines rather than cut short.
     const bool twoDetailLines = m_tileHeight - 8 >= kLine + name.height() + 2 * kDetailLine;
@@ -153,20 +154,25 @@ void SeatBoardWidget::fitTexts(bool all) {
         drawn.seat =
             text(QStringLiteral("%1").arg(drawn.tile.seat, 2, 10, QLatin1Char('0')), m_seatFont);
         drawn.name = text(name.elidedText(drawn.tile.name, Qt::ElideRight, inner), m_nameFont);
-        if (twoDetailLines && small.horizontalAdvance(drawn.tile.detail) > inner &&
-            small.horizontalAdvance(drawn.tile.detail) <= 2 * inner - small.averageCharWidth()) {
-            // Two lines of about the same length rather than one full line and a word left
-            // over.
-            const int half = small.horizontalAdvance(drawn.tile.detail) / 2;
-            drawn.detail = QStaticText(drawn.tile.detail);
-            drawn.detail.setTextFormat(Qt::PlainText);
-            drawn.detail.setTextWidth(std::min(inner, half + small.maxWidth()));
-            drawn.detail.prepare(QTransform(), m_smallFont);
-        } else {
-            drawn.detail =
-                text(small.elidedText(drawn.tile.detail, Qt::ElideRight, inner), m_smallFont);
-        }
+        drawn.detail = fittedDetail(drawn.tile.detail, inner, twoDetailLines);
     }
+}
+
+QStaticText SeatBoardWidget::fittedDetail(const QString& detail, int inner, bool twoLines) const {
+    const QFontMetrics small(m_smallFont);
+    // Measured only where a second line is possible: a full hall's tiles are not.
+    const int advance = twoLines ? small.horizontalAdvance(detail) : 0;
+    if (advance > inner) {
+        // Two lines of about the same length rather than one full line and a word left over.
+        QStaticText wrapped(detail);
+        wrapped.setTextFormat(Qt::PlainText);
+        wrapped.setTextWidth(std::min(inner, advance / 2 + small.horizontalAdvance(kWideChar)));
+        wrapped.prepare(QTransform(), m_smallFont);
+        if (wrapped.size().height() <= 2 * small.lineSpacing() + 1)
+            return wrapped;
+    }
+    // One line, cut short when it is too long.
+    return text(small.elidedText(detail, Qt::ElideRight, inner), m_smallFont);
 }
 
 void SeatBoardWidget::paintEvent(QPaintEvent* event) {
