@@ -66,9 +66,10 @@ void SeatBoardWidget::showTiles(const QList<SeatTile>& tiles) {
         // A seat whose texts did not change keeps them laid out.
         if (i < m_tiles.size() && m_tiles[i].tile.seat == tile.seat &&
             m_tiles[i].tile.name == tile.name && m_tiles[i].tile.detail == tile.detail)
-            drawn.append({tile, m_tiles[i].seat, m_tiles[i].name, m_tiles[i].detail});
+            drawn.append(
+                {tile, m_tiles[i].seat, m_tiles[i].name, m_tiles[i].detail, m_tiles[i].detailMore});
         else
-            drawn.append({tile, {}, {}, {}});
+            drawn.append({tile, {}, {}, {}, {}});
     }
     m_tiles = std::move(drawn);
     if (resized)
@@ -154,25 +155,30 @@ void SeatBoardWidget::fitTexts(bool all) {
         drawn.seat =
             text(QStringLiteral("%1").arg(drawn.tile.seat, 2, 10, QLatin1Char('0')), m_seatFont);
         drawn.name = text(name.elidedText(drawn.tile.name, Qt::ElideRight, inner), m_nameFont);
-        drawn.detail = fittedDetail(drawn.tile.detail, inner, twoDetailLines);
+        fitDetail(drawn, inner, twoDetailLines);
     }
 }
 
-QStaticText SeatBoardWidget::fittedDetail(const QString& detail, int inner, bool twoLines) const {
+void SeatBoardWidget::fitDetail(Drawn& drawn, int inner, bool twoLines) const {
     const QFontMetrics small(m_smallFont);
+    const QString& detail = drawn.tile.detail;
+    drawn.detailMore = QStaticText();
     // Measured only where a second line is possible: a full hall's tiles are not.
     const int advance = twoLines ? small.horizontalAdvance(detail) : 0;
     if (advance > inner) {
-        // Two lines of about the same length rather than one full line and a word left over.
-        QStaticText wrapped(detail);
-        wrapped.setTextFormat(Qt::PlainText);
-        wrapped.setTextWidth(std::min(inner, advance / 2 + small.horizontalAdvance(kWideChar)));
-        wrapped.prepare(QTransform(), m_smallFont);
-        if (wrapped.size().height() <= 2 * small.lineSpacing() + 1)
-            return wrapped;
+        // Broken where the first line reaches half the text, so the lines are about as long;
+        // a text too long for two lines has its second cut short.
+        qsizetype cut = 1;
+        while (cut < detail.size() - 1 && small.horizontalAdvance(detail.left(cut)) * 2 < advance)
+            ++cut;
+        if (detail.at(cut).isLowSurrogate())
+            ++cut;
+        drawn.detail = text(small.elidedText(detail.left(cut), Qt::ElideRight, inner), m_smallFont);
+        drawn.detailMore =
+            text(small.elidedText(detail.mid(cut).trimmed(), Qt::ElideRight, inner), m_smallFont);
+        return;
     }
-    // One line, cut short when it is too long.
-    return text(small.elidedText(detail, Qt::ElideRight, inner), m_smallFont);
+    drawn.detail = text(small.elidedText(detail, Qt::ElideRight, inner), m_smallFont);
 }
 
 void SeatBoardWidget::paintEvent(QPaintEvent* event) {
@@ -223,8 +229,10 @@ void SeatBoardWidget::paintEvent(QPaintEvent* event) {
         painter.drawStaticText(
             centredIn(area.right() + 1 - word.size().width(), area.top(), kLine, word), word);
         // What the program shows starts at the top of its room, one line or two.
-        painter.drawStaticText(
-            QPointF(area.left(), area.bottom() + 1 - m_detailHeight + detailInset), drawn.detail);
+        const QPointF detailAt(area.left(), area.bottom() + 1 - m_detailHeight + detailInset);
+        painter.drawStaticText(detailAt, drawn.detail);
+        if (!drawn.detailMore.text().isEmpty())
+            painter.drawStaticText(detailAt + QPointF(0, kDetailLine), drawn.detailMore);
     }
     painter.setFont(m_nameFont);
     for (const int index : std::as_const(shown)) {

@@ -55,6 +55,7 @@ private:
         QStaticText seat;
         QStaticText name;
         QStaticText detail;
+        QStaticText detailMore; // its second line, where the tile has room for one
     };
     int tileWidth() const;
     // The tiles' height for the widget's height: taller while the rows leave room.
@@ -63,9 +64,9 @@ private:
     // Fits and lays out the texts of every tile (`all`) or of the tiles that have none yet.
     void fitTexts(bool all);
     QStaticText text(const QString& shown, const QFont& font) const;
-    // What the program shows, fitted into `inner` pixels: on two lines when `twoLines` allows and
-    // it needs them, else on one, cut short when it is too long.
-    QStaticText fittedDetail(const QString& detail, int inner, bool twoLines) const;
+    // What the program shows, fitted into `inner` pixels: on two lines of about the same length
+    // when `twoLines` allows and it needs them, else on one, cut short when it is too long.
+    void fitDetail(Drawn& drawn, int inner, bool twoLines) const;
     // The tile's fill, pattern, border and selection mark; its texts are drawn after.
     void drawTile(QPainter& painter, const Drawn& drawn, const QRect& rect) const;
 
