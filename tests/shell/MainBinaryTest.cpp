@@ -134,6 +134,22 @@ TEST_F(MainBinaryTest, InformingOptionsCreateNothingAndNoDisplayIsExplained) {
     EXPECT_FALSE(headless.err.contains(QStringLiteral("XDG_RUNTIME_DIR")));
 }
 
+// A platform asked for by name whose display is not there is explained too: Qt would abort.
+TEST_F(MainBinaryTest, AnX11PlatformWithoutADisplayIsExplained) {
+    createDatabase();
+    QProcess program;
+    QProcessEnvironment env = environment(false);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(SCORE_MONITOR_BIN), dataDir());
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("找不到顯示器"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("xcb"))) << said.toStdString();
+}
+
 TEST_F(MainBinaryTest, StartUpFailuresEndWithAMessageAndCode2) {
     const QString missing = QStringLiteral("Zovidizi.rer找不到或已損毀，請重新安裝系統");
     const struct {
