@@ -20,15 +20,17 @@ DemoClassroom::~DemoClassroom() {
     m_process.waitForFinished(3000);
 }
 
-QString DemoClassroom::endedNotice(int exitCode, int handedIn) {
+QString DemoClassroom::endedNotice(int exitCode, int handedIn, bool endsWithTheDemo) {
+    const QString next = endsWithTheDemo
+                             ? QStringLiteral("這是示範的最後一張圖片，程式隨即結束。")
+                             : QStringLiteral("監控視窗可以繼續操作；關閉主視窗即結束示範。");
     if (exitCode != 0)
-        return QStringLiteral("示範教室提早結束（模擬程式結束代碼 %1）：已收到 %2 份成績。"
-                              "關閉主視窗即結束示範。")
-            .arg(exitCode)
-            .arg(handedIn);
-    return QStringLiteral("示範教室已下課：全班已繳交，%1 份成績留在示範資料夾中。"
-                          "監控視窗可以繼續操作；關閉主視窗即結束示範。")
-        .arg(handedIn);
+        return QStringLiteral("示範教室提早結束（模擬程式結束代碼 %1）：已收到 %2 份成績。")
+                   .arg(exitCode)
+                   .arg(handedIn) +
+               next;
+    return QStringLiteral("示範教室已下課：全班已繳交，%1 份成績留在示範資料夾中。").arg(handedIn) +
+           next;
 }
 
 bool DemoClassroom::start(const QString& simulator, quint16 controlPort, QString* error) {

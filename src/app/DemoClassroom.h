@@ -18,8 +18,8 @@ public:
 
     // What the monitoring window says when the classroom has ended with `exitCode` and the board
     // counts `handedIn` scores: the class has handed in (or the simulator ended early), and how
-    // to end the demo.
-    static QString endedNotice(int exitCode, int handedIn);
+    // to end the demo; `endsWithTheDemo` (taking pictures): the program ends by itself now.
+    static QString endedNotice(int exitCode, int handedIn, bool endsWithTheDemo = false);
 
     // Starts `simulator` against the control port; false with `error` when it cannot start.
     bool start(const QString& simulator, quint16 controlPort, QString* error);

@@ -1,18 +1,24 @@
 #include "DemoMode.h"
 
+#include "classes/RecordEditor.h"
 #include "oa/DemoPapers.h"
+#include "shell/AppContext.h"
 #include "store/Database.h"
-#include "store/Settings.h"
+#include "store/SettingsFile.h"
+#include "store/Sql.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTcpServer>
 
 namespace {
+const QString kDemoClass = QStringLiteral("資訊一甲");
+
 bool isFree(quint16 port) {
     QTcpServer probe;
-    return port != 0 && probe.listen(QHostAddress(QHostAddress::LocalHost), port);
+    return probe.listen(QHostAddress(QHostAddress::LocalHost), port);
 }
 
 quint16 anyFreePort() {
@@ -21,16 +27,48 @@ quint16 anyFreePort() {
 }
 
 // The port the settings give for `key`, or `preferred`; another free one when it is taken or
-// is one of the `others`.
+// is one of the `others`. 0 stays 0: the console listens on whichever port the system gives it
+// and says which (scripts and tests that run demos side by side ask for that).
 quint16 freePort(const QSettings& ini, const QString& key, quint16 preferred,
                  const QList<quint16>& others) {
     const quint16 configured = static_cast<quint16>(ini.value(key, preferred).toUInt());
-    if (!others.contains(configured) && isFree(configured))
+    if (configured == 0 || (!others.contains(configured) && isFree(configured)))
         return configured;
     quint16 port = anyFreePort();
-    while (others.contains(port))
+    while (port != 0 && others.contains(port))
         port = anyFreePort();
     return port;
+}
+
+// The class the demo's students belong to, so the windows that collect by class open on it.
+void addDemoClass() {
+    if (!Sql::firstRow(QStringLiteral("SELECT 1 FROM RemotClassTable WHERE ClassName = ?"),
+                       {kDemoClass}))
+        RecordEditor::addClass(kDemoClass, AppContext::administrator(), QDate::currentDate(), 1);
+}
+
+bool prepareDatabase(const QString& folder, QString* error) {
+    const bool fresh = !QFileInfo::exists(Database::filePath(folder));
+    if (fresh ? !Database::create(folder, error)
+              : Database::open(folder, error) != Database::OpenResult::Ok) {
+        Database::close();
+        if (error->isEmpty())
+            *error = QStringLiteral("無法開啟示範資料庫 %1").arg(Database::filePath(folder));
+        return false;
+    }
+    bool prepared = true;
+    try {
+        // The office-test papers have something to show: a catalogue and two papers.
+        if (fresh)
+            prepared = demopapers::add(error);
+        if (prepared)
+            addDemoClass();
+    } catch (const SqlError& failure) {
+        *error = QStringLiteral("無法寫入示範班級：%1").arg(failure.text());
+        prepared = false;
+    }
+    Database::close();
+    return prepared;
 }
 } // namespace
 
@@ -39,25 +77,21 @@ bool DemoMode::prepare(const QString& folder, QString* error) {
         *error = QStringLiteral("無法建立示範資料夾 %1").arg(folder);
         return false;
     }
-    if (!QFileInfo::exists(Database::filePath(folder))) {
-        // The office-test papers have something to show: a catalogue and two papers.
-        const bool created = Database::create(folder, error) && demopapers::add(error);
-        Database::close();
-        if (!created)
-            return false;
-    }
-    QSettings ini(QDir(folder).filePath(QString::fromLatin1(Settings::kFileName)),
-                  QSettings::IniFormat);
-    const quint16 control = freePort(ini, QStringLiteral("ports/control"), kControlPort, {0});
-    const quint16 files = freePort(ini, QStringLiteral("ports/files"), kFilesPort, {0, control});
-    const quint16 office = freePort(ini, QStringLiteral("ports/oa"), kOaPort, {0, control, files});
-    ini.setValue(QStringLiteral("ports/control"), control);
-    ini.setValue(QStringLiteral("ports/files"), files);
-    ini.setValue(QStringLiteral("ports/oa"), office);
-    ini.sync();
-    if (ini.status() != QSettings::NoError || control == 0 || files == 0 || office == 0) {
-        *error = QStringLiteral("無法寫入示範設定檔 %1").arg(ini.fileName());
+    if (!prepareDatabase(folder, error))
         return false;
+    SettingsFile file(folder);
+    if (!file.writeWhenMissing(error) && !error->isEmpty())
+        return false;
+    const QSettings ini(file.path(), QSettings::IniFormat);
+    const quint16 control = freePort(ini, QStringLiteral("ports/control"), kControlPort, {});
+    const quint16 files = freePort(ini, QStringLiteral("ports/files"), kFilesPort, {control});
+    const quint16 office = freePort(ini, QStringLiteral("ports/oa"), kOaPort, {control, files});
+    const QList<std::pair<QString, quint16>> ports{{QStringLiteral("ports/control"), control},
+                                                   {QStringLiteral("ports/files"), files},
+                                                   {QStringLiteral("ports/oa"), office}};
+    for (const auto& [key, port] : ports) {
+        if (!file.setValue(key, QString::number(port), error))
+            return false;
     }
     return true;
 }

@@ -11,9 +11,11 @@ public:
     static constexpr quint16 kFilesPort = 17000;
     static constexpr quint16 kOaPort = 13900;
 
-    // Creates `folder`, its database when there is none, and settings whose control, file and
-    // office-test ports are free on 127.0.0.1 (16900, 17000 and 13900 unless those are taken).
-    // False with `error` when the folder cannot be prepared.
+    // Creates `folder`, its database when there is none (with a question catalogue, two composed
+    // papers and the class 資訊一甲 of the simulated students), and the commented settings file
+    // with control, file and office-test ports that are free on 127.0.0.1 (16900, 17000 and
+    // 13900 unless those are taken; a port set to 0 stays 0, any free one). False with `error`
+    // when the folder cannot be prepared.
     static bool prepare(const QString& folder, QString* error);
     // The classroom simulator next to the program, in the installed program's private folder
     // (<prefix>/lib/score-monitor) or in the build tree; empty when there is none.

@@ -3,6 +3,7 @@
 #include "DemoMode.h"
 #include "DemoScreenshots.h"
 #include "export/ExportSubcommand.h"
+#include "monitor/ControlServer.h"
 #include "monitor/ControlServerHub.h"
 #include "monitor/MonitorWindow.h"
 #include "monitor/MonitorWindows.h"
@@ -10,6 +11,8 @@
 #include "monitor/TestView.h"
 #include "oa/CatalogueSubcommand.h"
 #include "oa/CompositionWindows.h"
+#include "oa/OaDispatchServer.h"
+#include "oa/OaDispatchWindow.h"
 #include "oa/OaDispatchWindows.h"
 #include "review/ImportSubcommand.h"
 #include "review/ReviewWindows.h"
@@ -19,24 +22,31 @@
 #include "shell/ExitCode.h"
 #include "shell/MainWindow.h"
 #include "shell/RestoreSubcommand.h"
+#include "shell/ScreenCheck.h"
 #include "shell/StartupSequence.h"
 #include "shell/SubcommandRegistry.h"
 #include "shell/WindowRegistry.h"
 #include "store/Database.h"
+#include "store/ErrorLog.h"
 #include "testfiles/TestfilesWindows.h"
 #include "ui/ConsoleDialogs.h"
 #include "ui/QtDialogs.h"
+#include "ui/QtTranslation.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
@@ -58,6 +68,14 @@ void print(FILE* stream, const QString& text) {
         return;
     std::fputs(text.toUtf8().constData(), stream);
     std::fflush(stream);
+}
+
+// The program's icon on its frame and every work window (the menu entry's icon, in its sizes).
+QIcon programIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/score-monitor-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 // Every module's command-line work.
@@ -118,10 +136,49 @@ void mapSocketSizedBlocks() {
     Database::keepSqliteBlocksSmall();
 }
 
-// The virtual platforms have no one to click a message box and no real screen.
+// The virtual platforms have no real screen.
 bool isVirtualDisplay() {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+// Nobody answers a message box on a virtual platform, on the virtual screen scripts/run starts
+// where there is no display (it sets SCORE_MONITOR_VIRTUAL_SCREEN=1), or while the demo takes
+// its pictures: messages then go to the terminal, so a start-up failure ends the program
+// instead of waiting for a click nobody can give.
+bool nobodyAtTheScreen(const CommandLine::Result& command) {
+    return isVirtualDisplay() ||
+           qEnvironmentVariableIntValue(CommandLine::kVirtualScreenVariable) == 1 ||
+           !command.screenshotDir.isEmpty();
+}
+
+// Ctrl+C in the terminal (SIGINT) and a polite kill (SIGTERM) end the console through its event
+// loop, without the exit question: its windows, connections and database close in order while
+// the display is still there (scripts/virtual-screen ends its screen only after the console), so
+// nothing is cut off and the windowing system reports no broken connection. The handler only
+// writes the signal's number to a pipe; the event loop reads it.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int number) {
+    const char byte = static_cast<char>(number);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void endOnSignals(QApplication& app) {
+    if (::pipe2(signalPipe, O_CLOEXEC) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char number = 0;
+        if (::read(signalPipe[0], &number, 1) == 1)
+            QCoreApplication::exit(128 + number);
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 } // namespace
 
@@ -150,11 +207,15 @@ int main(int argc, char** argv) {
         CommandLine::parse(app.arguments(), environmentDataDir(), &subcommands);
     if (command.action != CommandLine::Action::Run)
         return runConsoleCommand(command, subcommands);
+    QtTranslation::install(app);
+    QApplication::setWindowIcon(programIcon());
+    endOnSignals(app);
 
     const bool headless = isVirtualDisplay();
+    const bool terminalDialogs = nobodyAtTheScreen(command);
     std::unique_ptr<Dialogs> dialogs;
     QtDialogs* windowDialogs = nullptr;
-    if (headless) {
+    if (terminalDialogs) {
         dialogs = std::make_unique<ConsoleDialogs>();
     } else {
         auto qtDialogs = std::make_unique<QtDialogs>();
@@ -204,9 +265,17 @@ int main(int argc, char** argv) {
         window.setScreenSizeSource(nullptr);
     window.setStartupWindow(command.openName);
     QObject::connect(
-        &window, &MainWindow::startupFailed, &app, [](int code) { QCoreApplication::exit(code); },
+        &window, &MainWindow::startupFailed, &app,
+        [&context](int code) {
+            // Only the screen check ends the start-up with this code here; the log keeps it.
+            if (code == ExitCode::StartupFailed)
+                ErrorLog(context.settings)
+                    .write(QStringLiteral("frm_MDI_Activate"), ScreenCheck::message(),
+                           QString::number(code), QStringLiteral("無"));
+            QCoreApplication::exit(code);
+        },
         Qt::QueuedConnection);
-    if (headless) {
+    if (terminalDialogs) {
         // Scripts and tests that start the program wait for this line.
         QObject::connect(&window, &MainWindow::initialised, &app, [&command] {
             print(stderr, QStringLiteral("score-monitor 已就緒：%1\n").arg(command.dataDir));
@@ -216,8 +285,9 @@ int main(int argc, char** argv) {
     QPointer<MonitorWindow> demoMonitor;
     std::unique_ptr<DemoScreenshots> screenshots;
     if (!command.screenshotDir.isEmpty())
-        screenshots =
-            std::make_unique<DemoScreenshots>(command.screenshotDir, DemoClassroom::kPcs, &window);
+        screenshots = std::make_unique<DemoScreenshots>(
+            command.screenshotDir, DemoClassroom::kPcs, &window,
+            [&window](const QString& name) { window.openAsMenu(name); });
     if (command.demo) {
         QObject::connect(&window, &MainWindow::initialised, &classroom, [&] {
             const bool office = command.officeDemo;
@@ -230,7 +300,10 @@ int main(int argc, char** argv) {
             }
             const QString simulator =
                 DemoMode::simulatorPath(QCoreApplication::applicationDirPath());
-            const quint16 port = office ? context.settings.oaPort : context.settings.controlPort;
+            // The ports the consoles listen on (the settings may leave the choice to the system).
+            auto* dispatch = window.findChild<OaDispatchWindow*>();
+            const quint16 port = office ? (dispatch ? dispatch->server().port() : quint16(0))
+                                        : controlServer.server().controlPort();
             QString error;
             if (office ? classroom.startOffice(simulator, port, &error)
                        : classroom.start(simulator, port, &error)) {
@@ -248,11 +321,14 @@ int main(int argc, char** argv) {
                 QCoreApplication::exit(ExitCode::Failed);
         });
         QObject::connect(&classroom, &DemoClassroom::finished, &classroom, [&](int exitCode) {
-            print(stderr, QStringLiteral("示範教室已下課：收到的成績留在示範資料夾中，"
-                                         "監控視窗可繼續操作。\n"));
+            print(stderr, screenshots ? QStringLiteral("示範教室已下課：收到的成績留在示範資料夾"
+                                                       "中；拍完其餘的圖片後程式結束。\n")
+                                      : QStringLiteral("示範教室已下課：收到的成績留在示範資料夾"
+                                                       "中，監控視窗可繼續操作。\n"));
             if (demoMonitor)
                 demoMonitor->showNotice(DemoClassroom::endedNotice(
-                    exitCode, demoMonitor->testView().seatBoard()->board().handedIn()));
+                    exitCode, demoMonitor->testView().seatBoard()->board().handedIn(),
+                    screenshots != nullptr));
             if (!screenshots)
                 return;
             const QStringList missing = screenshots->finish();

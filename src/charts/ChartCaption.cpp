@@ -6,7 +6,25 @@
 
 namespace {
 constexpr int kSpacing = 4;
+const QChar kWordJoiner(0x2060);
+const QChar kNoBreakSpace(0x00a0);
+const QChar kIdeographicSpace(0x3000);
 } // namespace
+
+QString ChartCaption::keptWhole(const QString& summary) {
+    QStringList figures = summary.split(kIdeographicSpace);
+    for (QString& figure : figures) {
+        figure.replace(QLatin1Char(' '), kNoBreakSpace);
+        QString joined;
+        for (qsizetype i = 0; i < figure.size(); ++i) {
+            if (i > 0 && !figure.at(i).isLowSurrogate())
+                joined += kWordJoiner;
+            joined += figure.at(i);
+        }
+        figure = joined;
+    }
+    return figures.join(kIdeographicSpace);
+}
 
 ChartCaption::ChartCaption(QWidget* parent)
     : QWidget(parent), m_heading(new QLabel(this)), m_summary(new QLabel(this)) {
@@ -27,7 +45,7 @@ void ChartCaption::setTexts(const QString& heading, const QString& summary) {
     const bool headingToggled = m_heading->isHidden() != heading.isEmpty();
     m_heading->setText(heading);
     m_heading->setVisible(!heading.isEmpty());
-    m_summary->setText(summary);
+    m_summary->setText(keptWhole(summary));
     place(headingToggled ? Height::Fit : Height::KeepUnlessGrown);
 }
 

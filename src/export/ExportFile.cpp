@@ -10,6 +10,10 @@ ExportFile::ExportFile(const QString& path, Existing existing)
         fail(m_file.errorString());
 }
 
+QString ExportFile::withExtension(const QString& path, const QString& extension) {
+    return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + extension : path;
+}
+
 void ExportFile::write(const QByteArray& bytes) {
     if (m_file.write(bytes) != bytes.size())
         fail(m_file.errorString());

@@ -13,6 +13,10 @@ public:
     // `existing`: Keep refuses, at commit, a name that another file has taken meanwhile.
     ExportFile(const QString& path, Existing existing);
 
+    // `path` as a file the teacher names: a name without an extension gets `extension`
+    // ("TSC", "xlsx"), as the save dialogs and the `export` command give it.
+    static QString withExtension(const QString& path, const QString& extension);
+
     const QString& path() const { return m_path; }
     void write(const QByteArray& bytes);
     void commit();

@@ -1,5 +1,6 @@
 #include "ExportRequest.h"
 
+#include "ExportFile.h"
 #include "TscWriter.h"
 
 #include <QFileInfo>
@@ -121,5 +122,10 @@ std::optional<ExportRequest> ExportRequest::parse(const QStringList& arguments, 
     }
     if (!out.isEmpty())
         request.out = QFileInfo(out).absoluteFilePath();
+    // A file named without an extension gets its format's, as in the save dialogs.
+    if (request.format == ExportFormat::Tsc)
+        request.out = ExportFile::withExtension(request.out, QStringLiteral("TSC"));
+    else if (request.format == ExportFormat::Workbook)
+        request.out = ExportFile::withExtension(request.out, QStringLiteral("xlsx"));
     return request;
 }

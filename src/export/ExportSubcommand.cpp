@@ -69,8 +69,9 @@ int ExportSubcommand::run(const SubcommandRun& run) {
             ? RptWriter::fixedPath(settings->driveDir(), request->testMode, request->subject)
             : request->out;
 
+    // The rows the review window opens with, listed by seat as its exports list them.
     const ReviewQuery query =
-        ReviewQuery::opening(request->testMode, request->subject, request->scope);
+        ReviewQuery::opening(request->testMode, request->subject, request->scope).inSeatOrder();
     // The view's first column is the tick; every row counts as ticked here.
     QList<ExportTable::Column> columns;
     for (const QString& field : query.columnNames().mid(1))

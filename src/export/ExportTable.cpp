@@ -2,6 +2,26 @@
 
 #include <QAbstractItemModel>
 
+#include <algorithm>
+
+namespace {
+// Seat numbers compare as numbers when both are ("5" before "12"), else as texts; an empty seat
+// comes after every other.
+int compareSeats(const QVariant& a, const QVariant& b) {
+    const QString left = a.isNull() ? QString() : a.toString().trimmed();
+    const QString right = b.isNull() ? QString() : b.toString().trimmed();
+    if (left.isEmpty() || right.isEmpty())
+        return int(left.isEmpty()) - int(right.isEmpty());
+    bool leftNumber = false;
+    bool rightNumber = false;
+    const qlonglong l = left.toLongLong(&leftNumber);
+    const qlonglong r = right.toLongLong(&rightNumber);
+    if (leftNumber && rightNumber)
+        return l < r ? -1 : (l > r ? 1 : 0);
+    return left.compare(right);
+}
+} // namespace
+
 int ExportTable::columnOf(const QString& field) const {
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
@@ -30,6 +50,25 @@ bool ExportTable::anyTicked() const {
             return true;
     }
     return false;
+}
+
+void ExportTable::orderBySeat() {
+    QList<int> keys;
+    if (testMode) {
+        keys << columnOf(QStringLiteral("TestNum"));
+    } else {
+        keys << columnOf(QStringLiteral("ClassName")) << columnOf(QStringLiteral("ClassNum"));
+    }
+    keys.removeAll(-1);
+    if (keys.isEmpty())
+        return;
+    std::stable_sort(rows.begin(), rows.end(), [&keys](const Row& a, const Row& b) {
+        for (const int key : std::as_const(keys)) {
+            if (const int order = compareSeats(a.values.value(key), b.values.value(key)))
+                return order < 0;
+        }
+        return false;
+    });
 }
 
 ExportTable ExportTable::fromModel(QAbstractItemModel& model, const QStringList& fields) {

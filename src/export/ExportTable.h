@@ -31,6 +31,12 @@ struct ExportTable {
     QStringList captions() const;
     bool anyTicked() const;
 
+    // Puts the rows in seat order: test scores by seat number (`TestNum`, session and seat),
+    // practice scores by class and seat in the class (`ClassName`, `ClassNum`); rows without a
+    // seat go last, rows of one seat keep their order. An export of a view the teacher has not
+    // sorted lists its rows so rather than in the order they were handed in.
+    void orderBySeat();
+
     // Reads every row of a grid's model (fetching what it has not fetched yet). Column 0 is the
     // tick (its check state); `fields` names each model column, and a column whose name is empty
     // is left out. Captions are the model's horizontal header texts, values its edit-role data.

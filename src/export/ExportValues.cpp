@@ -29,6 +29,14 @@ bool isIntegral(const QVariant& value) {
     return value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float;
 }
 
+bool isDateField(const QString& field) {
+    for (const char* name : {"TestDay", "TestDate", "UploadDay"}) {
+        if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isReceiptTime(const QString& field) {
     return field.compare(QLatin1String("UploadDay"), Qt::CaseInsensitive) == 0;
 }
@@ -108,4 +116,32 @@ std::optional<double> ExportValues::number(const QString& field, const QVariant&
     if (!isPlainDecimal(text))
         return std::nullopt;
     return text.toDouble();
+}
+
+std::optional<ExportValues::Date> ExportValues::date(const QString& field, const QVariant& value) {
+    if (value.isNull() || !isDateField(field))
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime stamp = value.toDateTime();
+        return Date{stamp.date(), stamp.time()};
+    }
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    static const QRegularExpression dated(QStringLiteral(
+        "^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch match = dated.match(value.toString().trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = [&match](int part) {
+        return match.capturedView(part).toInt();
+    };
+    const QDate day(number(1), number(2), number(3));
+    if (!day.isValid())
+        return std::nullopt;
+    if (!match.hasCaptured(4))
+        return Date{day, std::nullopt};
+    const QTime time(number(4), number(5), match.hasCaptured(6) ? number(6) : 0);
+    if (!time.isValid())
+        return std::nullopt;
+    return Date{day, time};
 }

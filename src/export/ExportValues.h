@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 #include <optional>
@@ -19,4 +21,13 @@ public:
     static std::optional<double> number(const QString& field, const QVariant& value);
 
     static QString shortest(double value);
+
+    // A date the workbook holds as a date cell: the test and practice dates (`TestDay`,
+    // `TestDate`) and the receipt time (`UploadDay`) when their text reads as a valid date,
+    // with or without a time ("2025/6/12", "2025/06/12 08:15:00", "2025-06-12 08:15:00").
+    struct Date {
+        QDate date;
+        std::optional<QTime> time;
+    };
+    static std::optional<Date> date(const QString& field, const QVariant& value);
 };

@@ -163,8 +163,7 @@ QString ScoreExports::askNewFile(const QString& title, const QString& filter,
                 m_dialogs.information(kCancelled);
             return QString();
         }
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QLatin1Char('.') + suffix;
+        path = ExportFile::withExtension(path, suffix);
         if (!QFileInfo::exists(path))
             return path;
         m_dialogs.warning(kNameTaken);

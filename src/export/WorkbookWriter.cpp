@@ -68,9 +68,13 @@ WorkbookWriter::WorkbookWriter(const QString& path, ExportFile::Existing existin
         fail(QStringLiteral("無法建立活頁簿"));
     m_sheet = workbook_add_worksheet(m_book, nullptr);
     m_bold = workbook_add_format(m_book);
-    if (!m_sheet || !m_bold)
+    m_date = workbook_add_format(m_book);
+    m_dateTime = workbook_add_format(m_book);
+    if (!m_sheet || !m_bold || !m_date || !m_dateTime)
         fail(QStringLiteral("無法建立工作表"));
     format_set_bold(m_bold);
+    format_set_num_format(m_date, "yyyy/mm/dd");
+    format_set_num_format(m_dateTime, "yyyy/mm/dd hh:mm:ss");
     worksheet_freeze_panes(m_sheet, 1, 0);
 
     QStringList captions;
@@ -118,7 +122,14 @@ void WorkbookWriter::add(const QVariantList& values) {
 void WorkbookWriter::writeCell(int column, const QString& field, const QVariant& value) {
     const auto col = static_cast<lxw_col_t>(column);
     QString shown;
-    if (const std::optional<double> number = ExportValues::number(field, value)) {
+    if (const std::optional<ExportValues::Date> date = ExportValues::date(field, value)) {
+        const QTime time = date->time.value_or(QTime(0, 0));
+        lxw_datetime cell{date->date.year(), date->date.month(), date->date.day(),
+                          time.hour(),       time.minute(),      double(time.second())};
+        check(
+            worksheet_write_datetime(m_sheet, m_row, col, &cell, date->time ? m_dateTime : m_date));
+        shown = date->time ? QStringLiteral("0000/00/00 00:00:00") : QStringLiteral("0000/00/00");
+    } else if (const std::optional<double> number = ExportValues::number(field, value)) {
         check(worksheet_write_number(m_sheet, m_row, col, *number, nullptr));
         shown = ExportValues::shortest(*number);
     } else {

@@ -13,10 +13,11 @@ struct lxw_worksheet;
 struct lxw_format;
 
 // A real .xlsx workbook, one worksheet: the grid captions in bold in the frozen first row, one row
-// per exported row below. Numbers are numeric cells (ExportValues::number), everything else text
-// as ExportValues::text gives it; empty values leave the cell empty. Columns are made wide enough
-// for their widest text. With the student cells, every row is followed by the class, seat number
-// and birthday that GetPersonalData finds for the row's `ID` and `StuName`.
+// per exported row below. Dates are date cells shown as "yyyy/mm/dd" (with "hh:mm:ss" when they
+// carry a time; ExportValues::date), numbers numeric cells (ExportValues::number), everything
+// else text as ExportValues::text gives it; empty values leave the cell empty. Columns are made
+// wide enough for their widest text. With the student cells, every row is followed by the class,
+// seat number and birthday that GetPersonalData finds for the row's `ID` and `StuName`.
 //
 // Rows go to disk as they are added (libxlsxwriter's constant-memory mode), so memory stays flat
 // however many rows there are; the finished workbook is copied under its name at commit().
@@ -45,6 +46,8 @@ private:
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_bold = nullptr;
+    lxw_format* m_date = nullptr;
+    lxw_format* m_dateTime = nullptr;
     QList<ExportTable::Column> m_columns;
     int m_idColumn = -1;
     int m_nameColumn = -1;

@@ -29,6 +29,8 @@ void ConsoleExports::run(ExportFormat format) {
     }
     ExportTable table = ExportTable::fromModel(model, fields);
     table.testMode = m_testMode;
+    if (model.sort().isEmpty())
+        table.orderBySeat();
     // The test view's "所有科目" mixes the subjects, so no subject is chosen there; the training
     // view counts it as Chinese.
     if (!m_testMode || m_view.subjectIndex() != 0)

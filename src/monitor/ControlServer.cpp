@@ -3,6 +3,7 @@
 #include "ControlConnection.h"
 #include "ControlMessage.h"
 #include "ListenFailure.h"
+#include "ListenNotice.h"
 #include "monitor/transfer/TransferProtocol.h"
 #include "shell/AppContext.h"
 #include "StorageStatus.h"
@@ -84,9 +85,12 @@ bool ControlServer::start() {
     const bool controlOk = listenControl();
     QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
     QString errorString;
-    if (!m_files.listen(m_address, m_context.settings.filesPort, &error, &errorString))
-        m_dialogs.critical(ListenFailure::text(m_context.settings.filesPort,
-                                               QStringLiteral("ports/files"), error, errorString));
+    const QString filesKey = QStringLiteral("ports/files");
+    if (m_files.listen(m_address, m_context.settings.filesPort, &error, &errorString))
+        ListenNotice::print(filesKey, m_files.port());
+    else
+        refuseListening(
+            ListenFailure::text(m_context.settings.filesPort, filesKey, error, errorString));
     m_housekeeping.start();
     return controlOk;
 }
@@ -105,14 +109,21 @@ void ControlServer::stop() {
 
 bool ControlServer::listenControl() {
     const quint16 port = m_context.settings.controlPort;
+    const QString key = QStringLiteral("ports/control");
     if (!m_listener.listen(m_address, port)) {
-        m_dialogs.critical(ListenFailure::text(port, QStringLiteral("ports/control"),
-                                               m_listener.serverError(), m_listener.errorString()));
+        refuseListening(
+            ListenFailure::text(port, key, m_listener.serverError(), m_listener.errorString()));
         return false;
     }
     // An ephemeral port stays the same when the listener has to listen again.
     m_port = m_listener.serverPort();
+    ListenNotice::print(key, m_port);
     return true;
+}
+
+void ControlServer::refuseListening(const QString& text) {
+    m_log.write(QStringLiteral("Winsock1_Listen"), text, QStringLiteral("0"), kNoRemark);
+    m_dialogs.critical(text);
 }
 
 void ControlServer::keepListening() {

@@ -127,6 +127,8 @@ signals:
 
 private:
     bool listenControl();
+    // A port that cannot be listened on: told to the teacher and kept in the error log.
+    void refuseListening(const QString& text);
     void keepListening();
     void acceptPending();
     void accept(QTcpSocket* socket);

@@ -4,6 +4,7 @@
 #include "GridHeader.h"
 #include "ScoreViewModel.h"
 #include "SurvoraModel.h"
+#include "ui/ColumnFit.h"
 #include "ui/GridLook.h"
 
 #include <QHeaderView>
@@ -19,6 +20,14 @@ constexpr int kWidestContent = 240;
 
 void setWidth(QTableView* grid, int column, int width) {
     gridlook::setWidth(grid, column, width, kWidestContent);
+}
+
+// Every column whole in the grid's width when they can be: the cells' widths as the refresh
+// measured them.
+void fit(QTableView* grid) {
+    ColumnFit::fit(grid, [grid](int column) {
+        return std::min(ContentWidths::of(grid).widestInView(column), kWidestContent);
+    });
 }
 } // namespace
 
@@ -36,6 +45,7 @@ void applyScoreLayout(QTableView* grid, const ScoreViewModel& model) {
         grid->setColumnHidden(column, look.hidden);
         setWidth(grid, column, look.width.value_or(80));
     }
+    fit(grid);
 }
 
 void applyPcLayout(QTableView* grid, const SurvoraModel& model) {
@@ -44,17 +54,23 @@ void applyPcLayout(QTableView* grid, const SurvoraModel& model) {
         grid->setColumnHidden(column, model.isHiddenColumn(name));
         setWidth(grid, column, SurvoraModel::columnWidth(name));
     }
+    fit(grid);
 }
 
 void widenToContent(QTableView* grid) {
     const int columns = grid->model() ? grid->model()->columnCount() : 0;
+    bool widened = false;
     for (int column = 0; column < columns; ++column) {
         if (grid->isColumnHidden(column))
             continue;
         const int content = std::min(ContentWidths::of(grid).widestInView(column), kWidestContent);
-        if (content > grid->columnWidth(column))
+        if (content > grid->columnWidth(column)) {
             grid->setColumnWidth(column, content);
+            widened = true;
+        }
     }
+    if (widened)
+        fit(grid);
 }
 
 void keepingPlace(QTableView* grid, const std::function<void()>& reread) {

@@ -342,6 +342,7 @@ void MonitorWindow::showPcRows(SqlRows rows) {
         gridsetup::applyPcLayout(m_testView->pcGrid(), *m_pcModel);
         gridsetup::applyPcLayout(m_trainingView->pcGrid(), *m_pcModel);
     }
+    showShownCounters();
 }
 
 void MonitorWindow::logRefresh(qint64 waited, qint64 reading) const {
@@ -350,11 +351,25 @@ void MonitorWindow::logRefresh(qint64 waited, qint64 reading) const {
 }
 
 void MonitorWindow::showCounters(const StatusCounters& counters) {
+    m_rosters = counters;
+    showShownCounters();
+    // A port that failed is tried again by the housekeeping that counts.
+    showListening();
+}
+
+void MonitorWindow::showShownCounters() {
+    // The status bar counts what the grids and the seat boards show, at the moment they show
+    // it, so the three never disagree: the PCs listed and handed in from the rows shown (a
+    // handed-in PC as the board draws it), the connected ones from the server as it is now.
+    StatusCounters counters = m_rosters;
+    counters.connected = m_server->connectedCount();
+    counters.listed = m_pcModel->rowCount();
+    counters.handedIn = 0;
+    for (int row = 0; row < counters.listed; ++row)
+        counters.handedIn += m_pcModel->rowSeat(row).handedIn ? 1 : 0;
     steadylabel::setText(m_connected, counters.connectedText());
     steadylabel::setText(m_handedIn, counters.handedInText());
     steadylabel::setText(m_missing, counters.missingText(m_context.mode.testMode));
-    // A port that failed is tried again by the housekeeping that counts.
-    showListening();
 }
 
 void MonitorWindow::showListening() {

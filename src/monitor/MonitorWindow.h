@@ -4,6 +4,7 @@
 
 #include "RefreshRates.h"
 #include "ServerOwner.h"
+#include "StatusCounters.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -97,6 +98,8 @@ private:
     void connectViews();
     void showMode(bool testMode);
     void showCounters(const StatusCounters& counters);
+    // The status bar's counts of the rows shown now, with the rosters of the last counters.
+    void showShownCounters();
     void showListening();
     void noteChange();
     void openCollectionFiles();
@@ -141,4 +144,6 @@ private:
     QLabel* m_connected = nullptr;
     QLabel* m_handedIn = nullptr;
     QLabel* m_missing = nullptr;
+    // The roster sizes the server counted with last.
+    StatusCounters m_rosters;
 };

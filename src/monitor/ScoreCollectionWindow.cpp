@@ -1,5 +1,7 @@
 #include "ScoreCollectionWindow.h"
 
+#include "ui/ColumnFit.h"
+
 #include "ControlServer.h"
 #include "ControlServerHub.h"
 #include "GridSetup.h"
@@ -9,6 +11,7 @@
 #include "StorageStatus.h"
 #include "store/SqlError.h"
 #include "store/SqlRowsModel.h"
+#include "ui/ColumnFit.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
@@ -213,7 +216,12 @@ void ScoreCollectionWindow::refresh() {
     m_sentFrame->setTitle(CollectionRoom::sentCaption(static_cast<int>(room.sent.size())));
     fillList(m_unsent, room.unsent);
     fillList(m_sent, room.sent);
-    // Laid out once, so the teacher's own column widths stay.
+    // Fitted to the grid's width once the first scores show what the columns hold; laid out
+    // once, so the teacher's own column widths stay afterwards.
+    if (m_laidOut && !m_fittedToRows && m_model->rowCount() > 0) {
+        m_fittedToRows = true;
+        ColumnFit::fit(m_grid);
+    }
     if (!m_laidOut && m_model->columnCount() > 0) {
         m_laidOut = true;
         applyColumnLayout();
@@ -229,6 +237,7 @@ void ScoreCollectionWindow::applyColumnLayout() {
         const int header = m_grid->horizontalHeader()->sectionSizeHint(column);
         m_grid->setColumnWidth(column, std::max(look.width.value_or(header), header));
     }
+    ColumnFit::fit(m_grid);
 }
 
 void ScoreCollectionWindow::receiveFiles() {

@@ -64,6 +64,7 @@ private:
     SqlRowsModel* m_model = nullptr;
     QTimer* m_refresh = nullptr;
     bool m_laidOut = false;
+    bool m_fittedToRows = false;
 
     QAction* m_start = nullptr;
     QAction* m_receiveFiles = nullptr;

@@ -10,8 +10,17 @@
 #include <algorithm>
 
 namespace {
-constexpr int kPad = 6;
+// The room between a tile's edge and its texts.
+constexpr int kPad = 8;
 constexpr int kCheck = 14;
+// The lines of a tile: the seat and the state's word on top, what the program shows at the
+// bottom (one or two lines), the name in the room between.
+constexpr int kLine = 22;
+constexpr int kDetailLine = 18;
+// A character as wide as the Chinese ones.
+const QChar kWideChar(0x4e00);
+// The name grows with the tile, up to this much.
+constexpr qreal kLargestName = 1.5;
 const QColor kSelectedOutline(0x0b, 0x1f, 0x66);
 
 QFont sized(QFont font, qreal points, bool bold) {
@@ -22,8 +31,8 @@ QFont sized(QFont font, qreal points, bool bold) {
 } // namespace
 
 SeatBoardWidget::SeatBoardWidget(QWidget* parent)
-    : QWidget(parent), m_seatFont(sized(font(), 11, true)), m_nameFont(sized(font(), 13, true)),
-      m_smallFont(sized(font(), 10, false)) {
+    : QWidget(parent), m_seatFont(sized(font(), 11, true)), m_baseNameFont(sized(font(), 13, true)),
+      m_nameFont(m_baseNameFont), m_smallFont(sized(font(), 10, false)) {
     setObjectName(QStringLiteral("brdSeats"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -42,6 +51,7 @@ QStaticText SeatBoardWidget::text(const QString& shown, const QFont& font) const
 
 void SeatBoardWidget::setColumns(int columns) {
     m_columns = std::max(1, columns);
+    m_tileHeight = fittingTileHeight();
     fitTexts(true);
     updateGeometry();
     update();
@@ -56,15 +66,22 @@ void SeatBoardWidget::showTiles(const QList<SeatTile>& tiles) {
         // A seat whose texts did not change keeps them laid out.
         if (i < m_tiles.size() && m_tiles[i].tile.seat == tile.seat &&
             m_tiles[i].tile.name == tile.name && m_tiles[i].tile.detail == tile.detail)
-            drawn.append({tile, m_tiles[i].seat, m_tiles[i].name, m_tiles[i].detail});
+            drawn.append(
+                {tile, m_tiles[i].seat, m_tiles[i].name, m_tiles[i].detail, m_tiles[i].detailMore});
         else
-            drawn.append({tile, {}, {}, {}});
+            drawn.append({tile, {}, {}, {}, {}});
     }
     m_tiles = std::move(drawn);
+    if (resized)
+        m_tileHeight = fittingTileHeight();
     fitTexts(false);
     if (resized)
         updateGeometry();
     update();
+}
+
+int SeatBoardWidget::rows() const {
+    return (static_cast<int>(m_tiles.size()) + m_columns - 1) / m_columns;
 }
 
 int SeatBoardWidget::tileWidth() const {
@@ -72,17 +89,24 @@ int SeatBoardWidget::tileWidth() const {
     return std::clamp(available, kNarrowestTile, kWidestTile);
 }
 
+int SeatBoardWidget::fittingTileHeight() const {
+    const int count = rows();
+    if (count == 0)
+        return kTileHeight;
+    return std::clamp((height() - kGap) / count - kGap, kTileHeight, kTallestTile);
+}
+
 QRect SeatBoardWidget::tileRect(int index) const {
     const int w = tileWidth();
     const int column = index % m_columns;
     const int row = index / m_columns;
-    return QRect(kGap + column * (w + kGap), kGap + row * (kTileHeight + kGap), w, kTileHeight);
+    return QRect(kGap + column * (w + kGap), kGap + row * (m_tileHeight + kGap), w, m_tileHeight);
 }
 
 int SeatBoardWidget::tileAt(const QPoint& point) const {
     const int w = tileWidth();
     const int column = (point.x() - kGap) / (w + kGap);
-    const int row = (point.y() - kGap) / (kTileHeight + kGap);
+    const int row = (point.y() - kGap) / (m_tileHeight + kGap);
     if (point.x() < kGap || point.y() < kGap || column >= m_columns)
         return -1;
     const int index = row * m_columns + column;
@@ -90,8 +114,9 @@ int SeatBoardWidget::tileAt(const QPoint& point) const {
 }
 
 int SeatBoardWidget::heightForWidth(int) const {
-    const int rows = (static_cast<int>(m_tiles.size()) + m_columns - 1) / m_columns;
-    return kGap + rows * (kTileHeight + kGap);
+    // The least the rows need; the scroll area gives the board more when it has more, and the
+    // tiles grow into it.
+    return kGap + rows() * (kTileHeight + kGap);
 }
 
 QSize SeatBoardWidget::sizeHint() const {
@@ -104,25 +129,56 @@ QSize SeatBoardWidget::minimumSizeHint() const {
 
 void SeatBoardWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitTexts(tileWidth() != m_fittedWidth);
+    m_tileHeight = fittingTileHeight();
+    fitTexts(tileWidth() != m_fittedWidth || m_tileHeight != m_fittedHeight);
 }
 
 void SeatBoardWidget::fitTexts(bool all) {
     const int w = tileWidth();
-    all = all || w != m_fittedWidth;
+    all = all || w != m_fittedWidth || m_tileHeight != m_fittedHeight;
+    if (m_tileHeight != m_fittedHeight) {
+        // The name grows with the tile's height.
+        const qreal grown = std::min(kLargestName, qreal(m_tileHeight) / kTileHeight);
+        m_nameFont = sized(m_baseNameFont, m_baseNameFont.pointSizeF() * grown, true);
+    }
     m_fittedWidth = w;
+    m_fittedHeight = m_tileHeight;
     const QFontMetrics name(m_nameFont);
-    const QFontMetrics small(m_smallFont);
     const int inner = w - 2 * kPad;
+    // A tile with room for it shows a long state on two lines rather than cut short.
+    const bool twoDetailLines = m_tileHeight - 8 >= kLine + name.height() + 2 * kDetailLine;
+    // Every tile keeps the same room for it, so that the names of a row stand in line.
+    m_detailHeight = twoDetailLines ? 2 * kDetailLine : kDetailLine;
     for (Drawn& drawn : m_tiles) {
         if (!all && !drawn.seat.text().isEmpty())
             continue;
         drawn.seat =
             text(QStringLiteral("%1").arg(drawn.tile.seat, 2, 10, QLatin1Char('0')), m_seatFont);
         drawn.name = text(name.elidedText(drawn.tile.name, Qt::ElideRight, inner), m_nameFont);
-        drawn.detail =
-            text(small.elidedText(drawn.tile.detail, Qt::ElideRight, inner), m_smallFont);
+        fitDetail(drawn, inner, twoDetailLines);
     }
+}
+
+void SeatBoardWidget::fitDetail(Drawn& drawn, int inner, bool twoLines) const {
+    const QFontMetrics small(m_smallFont);
+    const QString& detail = drawn.tile.detail;
+    drawn.detailMore = QStaticText();
+    // Measured only where a second line is possible: a full hall's tiles are not.
+    const int advance = twoLines ? small.horizontalAdvance(detail) : 0;
+    if (advance > inner) {
+        // Broken where the first line reaches half the text, so the lines are about as long;
+        // a text too long for two lines has its second cut short.
+        qsizetype cut = 1;
+        while (cut < detail.size() - 1 && small.horizontalAdvance(detail.left(cut)) * 2 < advance)
+            ++cut;
+        if (detail.at(cut).isLowSurrogate())
+            ++cut;
+        drawn.detail = text(small.elidedText(detail.left(cut), Qt::ElideRight, inner), m_smallFont);
+        drawn.detailMore =
+            text(small.elidedText(detail.mid(cut).trimmed(), Qt::ElideRight, inner), m_smallFont);
+        return;
+    }
+    drawn.detail = text(small.elidedText(detail, Qt::ElideRight, inner), m_smallFont);
 }
 
 void SeatBoardWidget::paintEvent(QPaintEvent* event) {
@@ -132,8 +188,8 @@ void SeatBoardWidget::paintEvent(QPaintEvent* event) {
     if (m_tiles.isEmpty())
         return;
     const int w = tileWidth();
-    const int firstRow = std::max(0, (exposed.top() - kGap) / (kTileHeight + kGap));
-    const int lastRow = (exposed.bottom() - kGap) / (kTileHeight + kGap);
+    const int firstRow = std::max(0, (exposed.top() - kGap) / (m_tileHeight + kGap));
+    const int lastRow = (exposed.bottom() - kGap) / (m_tileHeight + kGap);
     const int firstColumn = std::max(0, (exposed.left() - kGap) / (w + kGap));
     const int lastColumn = std::min(m_columns - 1, (exposed.right() - kGap) / (w + kGap));
     QList<int> shown;
@@ -147,15 +203,13 @@ void SeatBoardWidget::paintEvent(QPaintEvent* event) {
     // The tiles first, then their texts a font at a time: changing the font is what costs.
     for (const int index : std::as_const(shown))
         drawTile(painter, m_tiles[index], tileRect(index));
-    // Three lines: the seat and the state's word, the name, the score or the program's state;
-    // each text is centred in the height of its line.
-    constexpr int kLine = 22;
-    constexpr int kNameLine = 26;
-    const auto at = [](int x, int lineTop, int lineHeight, const QStaticText& text) {
-        return QPointF(x, lineTop + (lineHeight - text.size().height()) / 2);
-    };
+    // Three lines: the seat and the state's word on top, the score or the program's state at the
+    // bottom, the name centred between them.
     const auto inner = [this](int index) {
         return tileRect(index).adjusted(kPad, 4, -kPad, -4);
+    };
+    const auto centredIn = [](int x, int lineTop, int lineHeight, const QStaticText& text) {
+        return QPointF(x, lineTop + (lineHeight - text.size().height()) / 2);
     };
     painter.setFont(m_seatFont);
     for (const int index : std::as_const(shown)) {
@@ -163,26 +217,31 @@ void SeatBoardWidget::paintEvent(QPaintEvent* event) {
         const QRect area = inner(index);
         const int left = drawn.tile.selected ? area.left() + kCheck + 5 : area.left();
         painter.setPen(seatstates::look(drawn.tile.state).text);
-        painter.drawStaticText(at(left, area.top(), kLine, drawn.seat), drawn.seat);
+        painter.drawStaticText(centredIn(left, area.top(), kLine, drawn.seat), drawn.seat);
     }
     painter.setFont(m_smallFont);
+    const int detailInset = (kDetailLine - QFontMetrics(m_smallFont).height()) / 2;
     for (const int index : std::as_const(shown)) {
         const Drawn& drawn = m_tiles[index];
         const QRect area = inner(index);
         const QStaticText& word = m_words[drawn.tile.state];
         painter.setPen(seatstates::look(drawn.tile.state).text);
-        painter.drawStaticText(at(area.right() + 1 - word.size().width(), area.top(), kLine, word),
-                               word);
-        painter.drawStaticText(at(area.left(), area.top() + kLine + kNameLine, kLine, drawn.detail),
-                               drawn.detail);
+        painter.drawStaticText(
+            centredIn(area.right() + 1 - word.size().width(), area.top(), kLine, word), word);
+        // What the program shows starts at the top of its room, one line or two.
+        const QPointF detailAt(area.left(), area.bottom() + 1 - m_detailHeight + detailInset);
+        painter.drawStaticText(detailAt, drawn.detail);
+        if (!drawn.detailMore.text().isEmpty())
+            painter.drawStaticText(detailAt + QPointF(0, kDetailLine), drawn.detailMore);
     }
     painter.setFont(m_nameFont);
     for (const int index : std::as_const(shown)) {
         const Drawn& drawn = m_tiles[index];
         const QRect area = inner(index);
+        const int nameTop = area.top() + kLine;
+        const int nameHeight = area.bottom() + 1 - m_detailHeight - nameTop;
         painter.setPen(seatstates::look(drawn.tile.state).text);
-        painter.drawStaticText(at(area.left(), area.top() + kLine, kNameLine, drawn.name),
-                               drawn.name);
+        painter.drawStaticText(centredIn(area.left(), nameTop, nameHeight, drawn.name), drawn.name);
     }
 }
 

@@ -135,5 +135,6 @@ bool TrainingScoreView::reviewCanStart() {
         m_dialogs.information(QStringLiteral("請選擇班級"));
         return false;
     }
+    m_context.review.fromConsole = true;
     return true;
 }

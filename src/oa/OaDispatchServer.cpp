@@ -2,6 +2,7 @@
 
 #include "monitor/ControlConnection.h"
 #include "monitor/ListenFailure.h"
+#include "monitor/ListenNotice.h"
 #include "monitor/ProtocolFailure.h"
 #include "monitor/StreamLimits.h"
 #include "monitor/transfer/TransferProtocol.h"
@@ -59,10 +60,13 @@ bool OaDispatchServer::listen(QString* error) {
         return true;
     SocketElements::raiseOpenFileLimit();
     const quint16 port = m_context.settings.oaPort;
-    if (m_listener.listen(m_address, port))
+    const QString key = QStringLiteral("ports/oa");
+    if (m_listener.listen(m_address, port)) {
+        ListenNotice::print(key, m_listener.serverPort());
         return true;
-    *error = ListenFailure::text(port, QStringLiteral("ports/oa"), m_listener.serverError(),
-                                 m_listener.errorString());
+    }
+    *error = ListenFailure::text(port, key, m_listener.serverError(), m_listener.errorString());
+    m_errorLog.write(QStringLiteral("OA_Wsk1_Listen"), *error, QStringLiteral("0"), kNoRemark);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "PaperKinds.h"
 #include "pclist/ImportStuIpWindow.h"
 #include "shell/AppContext.h"
+#include "ui/ColumnFit.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
@@ -200,6 +201,7 @@ QWidget* OaDispatchWindow::buildPaperColumn() {
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    ColumnFit::install(m_grid);
     connect(m_grid, &QTableView::clicked, this,
             [this](const QModelIndex& index) { m_papers->clickCell(index.row(), index.column()); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, m_papers,
@@ -243,7 +245,8 @@ QWidget* OaDispatchWindow::buildNetworkBox() {
     layout->addSpacing(16);
     layout->addWidget(new QLabel(QStringLiteral("host："), box));
     layout->addWidget(m_host);
-    layout->addWidget(new QLabel(QStringLiteral("連接埠："), box));
+    // The port of the host to connect to, not the one this console listens on.
+    layout->addWidget(new QLabel(QStringLiteral("host 的連接埠："), box));
     layout->addWidget(m_port);
     layout->addWidget(connectHost);
     layout->addStretch();
@@ -360,6 +363,7 @@ void OaDispatchWindow::fitPaperColumns() {
     m_grid->resizeColumnsToContents();
     for (int column = 0; column < model->columnCount(); ++column)
         m_grid->setColumnWidth(column, std::min(m_grid->columnWidth(column), kWidestPaperColumn));
+    ColumnFit::fit(m_grid);
     const int sorted = model->fieldIndex(m_papers->sortField());
     m_grid->horizontalHeader()->setSortIndicator(
         sorted, m_papers->isDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);

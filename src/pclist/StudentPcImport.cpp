@@ -37,8 +37,14 @@ void StudentPcImport::importList() {
     }
     const StudentIpList::Read read = StudentIpList::read(file);
     file.close();
-    // A new file replaces the list; the lines before a faulty one stay in it.
-    m_pending.setStringList(read.addresses);
+    // A file adds its addresses to the list (the lines before a faulty one included); an
+    // address already listed is not listed twice, so no PC gets two connections.
+    QStringList pending = m_pending.stringList();
+    for (const QString& address : read.addresses) {
+        if (!pending.contains(address))
+            pending << address;
+    }
+    m_pending.setStringList(pending);
     if (read.fault != StudentIpList::Fault::None)
         m_dialogs.warning(StudentIpList::message(read.fault));
     m_console.clearPcList();

@@ -47,6 +47,7 @@ QString ReviewCommands::scope() const {
 void ReviewCommands::open() {
     m_opened = true;
     m_testMode = m_context.mode.testMode;
+    m_fromConsole = m_context.review.fromConsole;
     m_subject = m_context.review.subject.trimmed().toUpper();
     m_toolbar.enabled.fill(true);
     m_toolbar.tscShown = m_testMode;
@@ -89,6 +90,7 @@ void ReviewCommands::read(const ReviewQuery& query, const QString& command) {
 void ReviewCommands::activate() {
     if (!m_opened)
         return;
+    m_fromConsole = m_context.review.fromConsole;
     if (m_context.mode.testMode != m_testMode ||
         m_context.review.subject.trimmed().toUpper() != m_subject) {
         open();
@@ -165,9 +167,12 @@ QString ReviewCommands::duplicateSeatMessage(const QString& seat, int count) {
 }
 
 QString ReviewCommands::duplicatesSavedMessage(bool testMode, const QString& label,
-                                               const QString& path) {
-    return (testMode ? QStringLiteral("場次 ") : QStringLiteral("班級 ")) + label +
-           QStringLiteral(" 重覆匯入資料已儲存至") + path;
+                                               const QString& path, bool fromConsole) {
+    const QString kind = testMode ? QStringLiteral("場次") : QStringLiteral("班級");
+    if (fromConsole)
+        return kind + QStringLiteral("【 ") + label + QStringLiteral(" 】重覆匯入資料已儲存至【 ") +
+               path + QStringLiteral(" 】");
+    return kind + QLatin1Char(' ') + label + QStringLiteral(" 重覆匯入資料已儲存至") + path;
 }
 
 namespace {
@@ -205,11 +210,12 @@ bool ReviewCommands::hasDuplicateSeat() {
 void ReviewCommands::processDuplicateSeats() {
     if (!m_testMode || !readAll())
         return;
+    // An empty view disables the toolbar; the command goes on, finds no repeated seat, reads
+    // the view again and gives back select all and the workbook export.
     if (m_model.rowCount() == 0) {
         m_dialogs.information(QStringLiteral("沒有測驗成績"));
         m_toolbar.enabled.fill(false);
         emit toolbarChanged();
-        return;
     }
     const QStringList seats = seatsOf(m_model);
     // A seat number that is none is settled in the same editor, before the repeated ones.
@@ -299,8 +305,10 @@ bool ReviewCommands::importRows(const ReviewQuery& rows) {
     m_dialogs.information(QStringLiteral("匯入成功筆數：%1").arg(result.imported) +
                           QString(18, QLatin1Char(' ')) + kBreak +
                           QStringLiteral("匯入重覆筆數：%1").arg(result.duplicates) + kBreak);
-    m_dialogs.information(duplicatesSavedMessage(m_testMode, request.label, result.duplicatesPath));
-    m_dialogs.openInEditor(result.duplicatesPath);
+    m_dialogs.information(
+        duplicatesSavedMessage(m_testMode, request.label, result.duplicatesPath, m_fromConsole));
+    if (!m_fromConsole)
+        m_dialogs.openInEditor(result.duplicatesPath);
     return true;
 }
 

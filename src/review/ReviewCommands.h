@@ -74,8 +74,9 @@ public:
     // What the teacher is told about a repeated seat number before an import.
     static QString duplicateSeatMessage(const QString& seat, int count);
     // Where the duplicates file of an import under `label` (the review session of a test, the
-    // batch label of practice) was saved.
-    static QString duplicatesSavedMessage(bool testMode, const QString& label, const QString& path);
+    // batch label of practice) was saved; `fromConsole`: in the monitoring console's words.
+    static QString duplicatesSavedMessage(bool testMode, const QString& label, const QString& path,
+                                          bool fromConsole = false);
     // The menu command "重覆場次座號處理".
     void processDuplicateSeats();
     // A click on a column header.
@@ -114,5 +115,7 @@ private:
     Toolbar m_toolbar;
     bool m_opened = false;
     bool m_testMode = true;
+    // Started from the monitoring console: its import's words, no editor.
+    bool m_fromConsole = false;
     QString m_subject;
 };

@@ -1,6 +1,7 @@
 #include "ReviewGrid.h"
 
 #include "ReviewModel.h"
+#include "ui/ColumnFit.h"
 #include "ui/GridLook.h"
 
 #include <QTableView>
@@ -25,5 +26,6 @@ void applyLayout(QTableView* grid, const ReviewModel& model) {
             continue;
         gridlook::setWidth(grid, column, look.width.value_or(0), kWidestContent);
     }
+    ColumnFit::fit(grid);
 }
 } // namespace reviewgrid

@@ -96,6 +96,17 @@ ReviewQuery ReviewQuery::forImport() const {
     return query;
 }
 
+ReviewQuery ReviewQuery::inSeatOrder() const {
+    ReviewQuery query = *this;
+    // As ExportTable::orderBySeat: seats as numbers, rows without one last, a seat's rows in the
+    // order they came.
+    query.m_order = isTestView() ? QStringLiteral("TestNum IS NULL OR TestNum = '', "
+                                                  "CAST(TestNum AS INTEGER), TestNum, rowid")
+                                 : QStringLiteral("ClassName IS NULL OR ClassName = '', ClassName, "
+                                                  "CAST(ClassNum AS INTEGER), rowid");
+    return query;
+}
+
 ReviewQuery ReviewQuery::selecting(const QStringList& columns) const {
     ReviewQuery query = *this;
     query.m_columns = columns;

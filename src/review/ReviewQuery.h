@@ -27,6 +27,8 @@ public:
     static ReviewQuery ticked(bool testMode, const QString& subject);
     // The same rows as this view with every column, in the import's order.
     ReviewQuery forImport() const;
+    // The same rows in seat order: seat number (test), class and seat in the class (practice).
+    ReviewQuery inSeatOrder() const;
     // The same rows and order with other columns (expressions allowed, `?` bound before the
     // view's own values).
     ReviewQuery selecting(const QStringList& columns) const;

@@ -176,6 +176,8 @@ void ReviewWindow::runExport(ExportFormat format) {
     ExportTable table = ExportTable::fromModel(model, fields);
     table.testMode = m_commands->testMode();
     table.subject = m_commands->subject();
+    if (model.sort().isEmpty())
+        table.orderBySeat();
     if (ScoreExports(m_dialogs, m_context.settings, ScoreExports::Origin::Review)
             .run(format, table)
             .ticksCleared)

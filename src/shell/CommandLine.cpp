@@ -56,6 +56,14 @@ bool takeOfficeDemo(QStringList* arguments) {
     return false;
 }
 
+// The word after --demo when it names no demo (`--demo foo`); takeOfficeDemo has taken `oa`.
+std::optional<QString> unknownDemo(const QStringList& arguments) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--demo"));
+    if (at < 0 || at + 1 >= arguments.size() || arguments.at(at + 1).startsWith(QLatin1Char('-')))
+        return std::nullopt;
+    return arguments.at(at + 1);
+}
+
 const QCommandLineOption
     kScreenshot(QStringLiteral("screenshot"),
                 QStringLiteral("與 --demo 一起使用：示範進行中把座位圖、成績統計圖與兩個清單的"
@@ -140,9 +148,10 @@ qsizetype subcommandIndex(const QStringList& arguments) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--"))
             return -1;
-        const bool officeDemo = argument == QLatin1String("--demo") && i + 1 < arguments.size() &&
-                                arguments.at(i + 1) == kOfficeDemo;
-        if (officeDemo || withValue.contains(argument) || kQtOption.match(argument).hasMatch()) {
+        // The word after --demo names the demo (`--demo oa`), a wrong one included.
+        const bool demoKind = argument == QLatin1String("--demo") && i + 1 < arguments.size() &&
+                              !arguments.at(i + 1).startsWith(QLatin1Char('-'));
+        if (demoKind || withValue.contains(argument) || kQtOption.match(argument).hasMatch()) {
             ++i;
             continue;
         }
@@ -203,6 +212,10 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments,
             QStringLiteral("score-monitor %1\n").arg(QStringLiteral(SCORE_MONITOR_VERSION));
         return result;
     }
+    if (const std::optional<QString> kind = unknownDemo(programArguments))
+        return usageError(QStringLiteral("不明的示範「%1」：--demo 是打字測驗的示範，"
+                                         "--demo oa 是 ZRB2003CAI 試卷派送的示範。")
+                              .arg(*kind));
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("不明的參數：%1")
                               .arg(parser.positionalArguments().join(QLatin1Char(' '))));
@@ -278,14 +291,32 @@ bool CommandLine::needsNoDisplay(const QStringList& arguments,
 
 std::optional<QString> CommandLine::missingDisplay(const QStringList& arguments,
                                                    const QProcessEnvironment& environment) {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        if (!environment.value(QLatin1String(variable)).isEmpty())
+    const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty();
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    // The platforms asked for with -platform or QT_QPA_PLATFORM ("xcb", "wayland;xcb",
+    // "offscreen:fontengine=freetype"); without either Qt picks X11 or Wayland itself.
+    QString asked = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("-platform"));
+        at >= 0 && at + 1 < arguments.size())
+        asked = arguments.at(at + 1);
+    const QStringList platforms = asked.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (platforms.isEmpty() && (x11 || wayland))
+        return std::nullopt;
+    for (const QString& platform : platforms) {
+        const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed();
+        const bool found = name == QLatin1String("xcb")                ? x11
+                           : name.startsWith(QLatin1String("wayland")) ? wayland
+                                                                       : true;
+        if (found)
             return std::nullopt;
     }
-    if (arguments.contains(QStringLiteral("-platform")))
-        return std::nullopt;
-    return QStringLiteral("找不到顯示器（未設定 DISPLAY 或 WAYLAND_DISPLAY）：請在桌面環境中執行，"
-                          "或用 xvfb-run score-monitor ... 在虛擬螢幕上執行。");
+    const QString which =
+        platforms.isEmpty()
+            ? QStringLiteral("未設定 DISPLAY 或 WAYLAND_DISPLAY")
+            : QStringLiteral("平台 %1 需要的 DISPLAY 或 WAYLAND_DISPLAY 未設定").arg(asked);
+    return QStringLiteral("找不到顯示器（%1）：請在桌面環境中執行，"
+                          "或用 xvfb-run score-monitor ... 在虛擬螢幕上執行。")
+        .arg(which);
 }
 
 QString CommandLine::dataDirFrom(const QString& option, const QString& environmentDataDir) {

@@ -39,6 +39,9 @@ public:
 
     // The environment variable that names the data folder when --data-dir is not given.
     static constexpr const char* kDataDirVariable = "SCORE_MONITOR_DATA";
+    // Set to 1 when the screen is one nobody looks at (scripts/run starts one where there is no
+    // display): messages go to the terminal and questions are answered No.
+    static constexpr const char* kVirtualScreenVariable = "SCORE_MONITOR_VIRTUAL_SCREEN";
 
     // `arguments` includes the program name first, as QCoreApplication::arguments() does.
     // `environmentDataDir` is the value of SCORE_MONITOR_DATA (empty when unset). The first

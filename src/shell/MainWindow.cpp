@@ -132,6 +132,10 @@ void MainWindow::buildMenus() {
         modes->addAction(action);
     }
 
+    QMenu* help = bar->addMenu(QStringLiteral("說明"));
+    nameMenu(help, "mnu_Help");
+    addItem(help, "mnu_About", MenuCommands::aboutTitle(), [this] { m_commands.about(); });
+
     QAction* exit = bar->addAction(QStringLiteral("離開"));
     exit->setObjectName(QStringLiteral("mnu_Exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -205,6 +209,10 @@ void MainWindow::openWindow(const QString& name) {
     // A work window's grids need the room: it fills the frame.
     child->showMaximized();
     m_workspace->setActiveSubWindow(child);
+}
+
+bool MainWindow::openAsMenu(const QString& name) {
+    return m_commands.openByName(name);
 }
 
 void MainWindow::showFillingScreen() {

@@ -54,6 +54,9 @@ public:
     // maximised in the frame; a child already open is raised instead. This is the registry's
     // `open`.
     void openWindow(const QString& name);
+    // Opens one of CommandLine::openableWindows() as its menu item would (working values set
+    // first), as --open NAME does; false for another name.
+    bool openAsMenu(const QString& name);
 
     MdiBackgroundArea* workspace() const { return m_workspace; }
 

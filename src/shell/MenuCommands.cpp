@@ -93,6 +93,7 @@ void MenuCommands::reviewTestScores() {
     m_context.mode.testMode = true;
     m_context.review.subject = QStringLiteral("CHN");
     m_context.review.session = QStringLiteral("*");
+    m_context.review.fromConsole = false;
     open(QStringLiteral("review"));
 }
 
@@ -176,6 +177,29 @@ bool MenuCommands::openByName(const QString& name) {
 
 bool MenuCommands::confirmExit() {
     return m_dialogs.question(QStringLiteral("確定離開系統"), QStringLiteral("離開主系統"));
+}
+
+QString MenuCommands::aboutTitle() {
+    return QStringLiteral("關於 Score Monitor");
+}
+
+QString MenuCommands::aboutText() {
+    return QStringLiteral(
+               "Score Monitor %1\n"
+               "QMX 網路成績收集＼試題派送＼網路監控系統：電腦教室的教師端主控台。\n\n"
+               "Copyright © 2026 The Score Monitor developers\n"
+               "維護者：Score Monitor Maintainers <maintainers@score-monitor.org>\n\n"
+               "本程式是自由軟體：您可以依照自由軟體基金會發行的 GNU 通用公共授權條款"
+               "（GNU General Public License）第 3 版，或（由您選擇）任何更新的版本，"
+               "散布及修改本程式。\n"
+               "本程式的散布是希望它有用，但不提供任何擔保，"
+               "也不擔保其適售性或適合特定用途。詳情請見授權條款全文："
+               "/usr/share/common-licenses/GPL-3，或 https://www.gnu.org/licenses/gpl-3.0.html。")
+        .arg(QStringLiteral(SCORE_MONITOR_VERSION));
+}
+
+void MenuCommands::about() {
+    m_dialogs.information(aboutText(), aboutTitle());
 }
 
 void MenuCommands::open(const QString& name) {

@@ -44,6 +44,11 @@ public:
 
     // The exit question; true when the teacher confirms.
     bool confirmExit();
+    // "關於 Score Monitor": the version and the licence.
+    void about();
+
+    static QString aboutTitle();
+    static QString aboutText();
 
     static QString noClassMessage();
     static QString oaCollectionCaption();

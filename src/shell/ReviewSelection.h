@@ -11,4 +11,7 @@ struct ReviewSelection {
     QString target;    // the review target label chosen in the review-target dialog
     bool confirmed = false; // the review-target dialog was confirmed
     bool reload = false;    // the duplicate seat editor saved changes; the review view re-reads
+    // The review was started from the monitoring console ("覆核成績"): its import is the
+    // console's copy, which frames the label and the path in 【】 and opens no editor.
+    bool fromConsole = false;
 };

@@ -11,6 +11,7 @@
 
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "store/SettingsFile.h"
 #include "store/TextScrambler.h"
 #include "ui/Dialogs.h"
 
@@ -38,15 +39,26 @@ QString StartupSequence::duplicateTitle() {
 }
 
 int StartupSequence::run(const QString& dataDir) {
-    if (!holdInstanceLock(dataDir))
+    if (!start(dataDir)) {
+        // The terminal line is gone with the terminal, the dialog with its click: the log keeps
+        // why the console did not start.
+        ErrorLog(dataDir).write(QStringLiteral("frm_MDI_Load"), m_failureLine,
+                                QString::number(ExitCode::StartupFailed), QStringLiteral("無"));
         return ExitCode::StartupFailed;
+    }
+    return ExitCode::Normal;
+}
+
+bool StartupSequence::start(const QString& dataDir) {
+    if (!holdInstanceLock(dataDir))
+        return false;
     DatabaseRestore::removeLeftovers(dataDir);
     m_context.currentUser = AppContext::administrator();
     if (!loadSettings(dataDir) || !openDatabase(dataDir))
-        return ExitCode::StartupFailed;
+        return false;
     AutomaticBackups::daily(m_context.settings, m_dialogs);
     readSchoolIdentity();
-    return ExitCode::Normal;
+    return true;
 }
 
 bool StartupSequence::holdInstanceLock(const QString& dataDir) {
@@ -78,8 +90,8 @@ bool StartupSequence::loadSettings(const QString& dataDir) {
     std::optional<Settings> settings = Settings::load(dataDir, &error);
     if (!settings) {
         m_failureLine =
-            QStringLiteral("設定檔 %1 有誤：%2")
-                .arg(QDir(dataDir).filePath(QString::fromLatin1(Settings::kFileName)), error);
+            QStringLiteral("%1\n（%2）")
+                .arg(error, QDir(dataDir).filePath(QString::fromLatin1(Settings::kFileName)));
         m_dialogs.critical(error);
         return false;
     }
@@ -142,5 +154,11 @@ int StartupSequence::initDatabase(const QString& dataDir, QString* report) {
         return ExitCode::StartupFailed;
     }
     *report = QStringLiteral("已建立資料庫：%1\n").arg(Database::filePath(dataDir));
+    SettingsFile settings(dataDir);
+    if (settings.writeWhenMissing(&error))
+        *report += QStringLiteral("已寫入設定檔：%1（每個設定都附有說明；改完重新啟動主控台）\n")
+                       .arg(settings.path());
+    else if (!error.isEmpty())
+        *report += error + QLatin1Char('\n');
     return ExitCode::Normal;
 }

@@ -11,8 +11,9 @@ class SingleInstance;
 // What the console does before its main window appears: refuse a second copy, set the user,
 // load the settings, open the database, take the day's first backup and read the school
 // identity. Every refusal is shown
-// through Dialogs and ends the start-up with an exit code; nothing here throws or crashes on a
-// bad file. The object keeps the single-instance lock, so it lives as long as the run.
+// through Dialogs, written to the error log, and ends the start-up with an exit code; nothing
+// here throws or crashes on a bad file. The object keeps the single-instance lock, so it lives as
+// long as the run. GUI thread.
 class StartupSequence {
 public:
     StartupSequence(AppContext& context, Dialogs& dialogs);
@@ -22,8 +23,9 @@ public:
     // code to end with.
     int run(const QString& dataDir);
 
-    // Creates a fresh database in `dataDir` for --init-db. Returns the exit code; `report` gets
-    // the line to print (where the database was created, or why not).
+    // Creates a fresh database in `dataDir` for --init-db, and the settings file with every key
+    // commented when the folder has none. Returns the exit code; `report` gets the lines to print
+    // (where the database and the settings file were created, or why not).
     static int initDatabase(const QString& dataDir, QString* report);
 
     // After a refusal: one line for the terminal that names the path or port and the fix (the
@@ -34,6 +36,7 @@ public:
     static QString duplicateTitle();
 
 private:
+    bool start(const QString& dataDir);
     bool holdInstanceLock(const QString& dataDir);
     bool loadSettings(const QString& dataDir);
     bool openDatabase(const QString& dataDir);

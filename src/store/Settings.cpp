@@ -1,38 +1,16 @@
 #include "Settings.h"
 
-#include "TextCodec.h"
+#include "SettingKey.h"
+#include "SettingsFile.h"
 
 #include <QDir>
 #include <QSettings>
 
 namespace {
-struct PortKey {
-    const char* key;
-    quint16 Settings::*field;
-};
-
-struct IntKey {
-    const char* key;
-    qint64 low;
-    qint64 high;
-    int Settings::*field;
-};
-
-bool readInt(const QSettings& ini, const QString& key, qint64 low, qint64 high, qint64* value,
-             QString* error) {
-    if (!ini.contains(key))
-        return true;
-    bool ok = false;
-    const qint64 parsed = ini.value(key).toString().trimmed().toLongLong(&ok);
-    if (!ok || parsed < low || parsed > high) {
-        *error = QStringLiteral("設定檔 %1 的 %2 值「%3」不正確，必須是 %4 到 %5 的整數")
-                     .arg(QString::fromLatin1(Settings::kFileName), key, ini.value(key).toString())
-                     .arg(low)
-                     .arg(high);
-        return false;
-    }
-    *value = parsed;
-    return true;
+// QSettings reads a value with a comma as a list; the setting is the text as written.
+QString textOf(const QVariant& value) {
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                    : value.toString();
 }
 } // namespace
 
@@ -48,72 +26,43 @@ Settings Settings::defaults(const QString& dataDir) {
 
 std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
     Settings settings = defaults(dataDir);
-    const QSettings ini(QDir(dataDir).filePath(QString::fromLatin1(kFileName)),
-                        QSettings::IniFormat);
+    const QString file = QString::fromLatin1(kFileName);
+    const QSettings ini(QDir(dataDir).filePath(file), QSettings::IniFormat);
+    if (ini.status() == QSettings::AccessError) {
+        *error = QStringLiteral("設定檔 %1 無法讀取").arg(file);
+        return std::nullopt;
+    }
     if (ini.status() == QSettings::FormatError) {
-        *error = QStringLiteral("設定檔 %1 格式錯誤").arg(QString::fromLatin1(kFileName));
+        *error = QStringLiteral("設定檔 %1 格式錯誤").arg(file);
         return std::nullopt;
     }
-    const PortKey ports[] = {{"ports/control", &Settings::controlPort},
-                             {"ports/files", &Settings::filesPort},
-                             {"ports/student", &Settings::studentPort},
-                             {"ports/oa", &Settings::oaPort}};
-    for (const PortKey& port : ports) {
-        qint64 value = settings.*port.field;
-        if (!readInt(ini, QString::fromLatin1(port.key), 0, 65535, &value, error))
-            return std::nullopt;
-        settings.*port.field = static_cast<quint16>(value);
-    }
-    const IntKey numbers[] = {
-        {"network/settleMs", 1, 10000, &Settings::settleMs},
-        {"network/graceMs", 1, 600000, &Settings::graceMs},
-        {"network/messageMs", 100, 3600000, &Settings::messageMs},
-        {"network/maxPerAddress", 1, 1000, &Settings::maxPerAddress},
-        {"network/maxConnections", 1, 100000, &Settings::maxConnections},
-        {"network/fieldCap", 16, 1024 * 1024, &Settings::fieldCap},
-        {"logs/peerRecordsPerMinute", 1, 10000, &Settings::logPerMinute},
-        {"dispatch/parallel", 1, 256, &Settings::dispatchParallel},
-        {"backup/keep", 0, 1000, &Settings::backupKeep},
-        {"board/columns", 1, kMostBoardColumns, &Settings::boardColumns},
-    };
-    for (const IntKey& number : numbers) {
-        qint64 value = settings.*number.field;
-        if (!readInt(ini, QString::fromLatin1(number.key), number.low, number.high, &value, error))
-            return std::nullopt;
-        settings.*number.field = static_cast<int>(value);
-    }
-    if (!readInt(ini, QStringLiteral("network/bufferCap"), 4096, 256LL * 1024 * 1024,
-                 &settings.bufferCap, error) ||
-        !readInt(ini, QStringLiteral("network/outputCap"), 4096, 256LL * 1024 * 1024,
-                 &settings.outputCap, error) ||
-        !readInt(ini, QStringLiteral("logs/maxBytes"), 4096, 1024LL * 1024 * 1024,
-                 &settings.logMaxBytes, error))
-        return std::nullopt;
-
-    if (ini.contains(QStringLiteral("network/encoding"))) {
-        const QByteArray encoding =
-            ini.value(QStringLiteral("network/encoding")).toString().trimmed().toLatin1();
-        if (!TextCodec::isSupported(encoding)) {
-            *error = QStringLiteral("設定檔 %1 的 network/encoding 值「%2」不是可用的編碼")
-                         .arg(QString::fromLatin1(kFileName),
-                              ini.value(QStringLiteral("network/encoding")).toString());
-            return std::nullopt;
+    QStringList faults;
+    for (const QString& name : ini.allKeys()) {
+        // QSettings takes a line of its own that starts with '#' for a key; people write such
+        // lines as comments.
+        if (name.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('#')))
+            continue;
+        const SettingKey* key = SettingKey::find(name);
+        if (!key) {
+            const QString nearest = SettingKey::nearest(name);
+            faults << (nearest.isEmpty()
+                           ? QStringLiteral("不明的設定 %1（可用的設定見 man score-monitor）")
+                                 .arg(name)
+                           : QStringLiteral("不明的設定 %1（是不是 %2？）").arg(name, nearest));
+            continue;
         }
-        settings.encoding = encoding.toUpper();
+        if (const std::optional<QString> refused = key->apply(textOf(ini.value(name)), settings))
+            faults << *refused;
     }
-    settings.drivePath = ini.value(QStringLiteral("paths/drive")).toString().trimmed();
-    if (ini.contains(QStringLiteral("database/password")))
-        settings.databasePassword = ini.value(QStringLiteral("database/password")).toString();
+    if (!faults.isEmpty()) {
+        *error = QStringLiteral("設定檔 %1 有 %2 處錯誤：\n").arg(file).arg(faults.size()) +
+                 faults.join(QLatin1Char('\n'));
+        return std::nullopt;
+    }
     return settings;
 }
 
 bool Settings::saveBoardColumns(const QString& dataDir, int columns, QString* error) {
-    QSettings ini(QDir(dataDir).filePath(QString::fromLatin1(kFileName)), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("board/columns"), columns);
-    ini.sync();
-    if (ini.status() != QSettings::NoError) {
-        *error = QStringLiteral("無法寫入設定檔 %1").arg(ini.fileName());
-        return false;
-    }
-    return true;
+    return SettingsFile(dataDir).setValue(QStringLiteral("board/columns"), QString::number(columns),
+                                          error);
 }

@@ -8,7 +8,9 @@
 #include <optional>
 
 // The console's settings, read from score-monitor.ini in the data folder. Missing keys take their
-// defaults; a bad value is refused with a message that names the key.
+// defaults; an unknown key (a misspelt one) or a bad value is refused with a message that names
+// it, every one of them at once. The keys, their checks and their comments are SettingKey's
+// table. Plain values, copied to whichever thread needs them.
 class Settings {
 public:
     static constexpr const char* kFileName = "score-monitor.ini";
@@ -50,7 +52,8 @@ public:
 
     // Defaults for the given data folder, without reading any file.
     static Settings defaults(const QString& dataDir);
-    // Reads DIR/score-monitor.ini (a missing file gives the defaults).
+    // Reads DIR/score-monitor.ini (a missing file gives the defaults). Refused with one line per
+    // fault in `error`.
     static std::optional<Settings> load(const QString& dataDir, QString* error);
 
     static constexpr int kMostBoardColumns = 50;

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ReceiveFilesWindow::ReceiveFilesWindow(AppContext& context, Dialogs& dialogs, ControlServer& server,
                                        QWidget* parent)
     : QDialog(parent), m_receiver(new TestFileReceiver(context, dialogs, server, this)),
@@ -35,7 +37,8 @@ ReceiveFilesWindow::ReceiveFilesWindow(AppContext& context, Dialogs& dialogs, Co
     auto* hint =
         new QLabel(QStringLiteral("※若有學生尚未完成測驗，可再點　　選一次「接收檔案」即可"), this);
     hint->setObjectName(QStringLiteral("Label1"));
-    hint->setWordWrap(true);
+    // One line: the sentence is too short to be broken well, and its blank is part of it.
+    hint->setWordWrap(false);
 
     m_start = new QPushButton(QStringLiteral("開始接收檔案"), this);
     m_start->setObjectName(QStringLiteral("Command1"));
@@ -54,7 +57,7 @@ ReceiveFilesWindow::ReceiveFilesWindow(AppContext& context, Dialogs& dialogs, Co
     layout->addWidget(m_progress);
     layout->addWidget(hint);
     layout->addLayout(buttons);
-    resize(380, 420);
+    resize(std::max(380, sizeHint().width()), 420);
 
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(kListRefreshMs);

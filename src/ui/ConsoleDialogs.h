@@ -7,9 +7,10 @@
 
 class QIODevice;
 
-// Dialogs for runs without a display (the offscreen and minimal platforms: benchmarks, CI,
-// tests that start the program): every message is written as one UTF-8 line, questions are
-// answered No and pickers are cancelled, so nothing ever waits for a click.
+// Dialogs for runs nobody watches (the offscreen and minimal platforms: benchmarks, CI, tests
+// that start the program; a virtual screen such as scripts/run's Xvfb; the demo taking its
+// pictures): every message is written as one UTF-8 line, questions are answered No and pickers
+// are cancelled, so nothing ever waits for a click. GUI thread.
 class ConsoleDialogs : public Dialogs {
 public:
     // Writes to `output`, or to standard error when it is null.

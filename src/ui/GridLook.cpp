@@ -1,6 +1,7 @@
 #include "GridLook.h"
 
 #include "CachedScrollBar.h"
+#include "ColumnFit.h"
 #include "GridCellDelegate.h"
 
 #include <QHeaderView>
@@ -25,6 +26,7 @@ QTableView* make(const QString& name, QWidget* parent) {
     grid->horizontalHeader()->setHighlightSections(false);
     // Content widths are measured on the rows in view and a few more, never on every row.
     grid->horizontalHeader()->setResizeContentsPrecision(50);
+    ColumnFit::install(grid);
     return grid;
 }
 

@@ -1,9 +1,10 @@
 #include "QtDialogs.h"
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -65,6 +66,40 @@ QString QtDialogs::openFileName(const QString& title, const QString& directory,
     return QFileDialog::getOpenFileName(m_parent, title, directory, filter);
 }
 
+QString QtDialogs::notOpenedMessage(const QString& path) {
+    return QStringLiteral("這台電腦找不到可以開啟這個檔案的文字編輯器。\n\n"
+                          "檔案已寫在：\n%1\n\n請用檔案管理員或文字編輯器自行開啟。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 void QtDialogs::openInEditor(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The desktop's opener decides which editor; on a machine without one (or without an editor
+    // for text) it fails on its terminal, so the teacher is told where the file is instead. It
+    // runs on its own: an editor it keeps open never holds the console.
+    auto* opener = new QProcess(m_parent.data());
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({path});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    const auto notOpened = [this, path] {
+        message(notOpenedMessage(path), defaultTitle(), Icon::Information);
+    };
+    // Queued: a program that is not there fails inside start(), and the message must not
+    // wait for a click inside this call.
+    QObject::connect(
+        opener, &QProcess::errorOccurred, opener,
+        [opener, notOpened](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            opener->deleteLater();
+            notOpened();
+        },
+        Qt::QueuedConnection);
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, notOpened](int exitCode, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status != QProcess::NormalExit || exitCode != 0)
+                             notOpened();
+                     });
+    opener->start();
 }

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// Dialogs shown as Qt message boxes and file dialogs over a parent window.
+// Dialogs shown as Qt message boxes and file dialogs over a parent window. GUI thread.
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr);
@@ -21,7 +21,11 @@ public:
                          const QString& filter) override;
     QString openFileName(const QString& title, const QString& directory,
                          const QString& filter) override;
+    // Opens `path` with the desktop's opener (xdg-open); when there is none, or it finds no
+    // editor, a message tells the teacher where the file is.
     void openInEditor(const QString& path) override;
+
+    static QString notOpenedMessage(const QString& path);
 
 private:
     QPointer<QWidget> m_parent;

@@ -24,17 +24,14 @@
 #include <csignal>
 
 namespace {
-// A port that was free a moment ago (the demo's fixed ports are never used by the tests).
-quint16 freePort() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress(QHostAddress::LocalHost), 0) ? probe.serverPort() : 0;
-}
-
-void writePorts(const QString& folder, quint16 control, quint16 files) {
+// Ports set to 0: the console listens on whichever ports the system gives it and names them on
+// its terminal, so tests running side by side never collide on a port.
+void writePorts(const QString& folder, quint16 control = 0, quint16 files = 0, quint16 oa = 0) {
     ASSERT_TRUE(QDir().mkpath(folder));
     QSettings ini(QDir(folder).filePath(QStringLiteral("score-monitor.ini")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("ports/control"), control);
     ini.setValue(QStringLiteral("ports/files"), files);
+    ini.setValue(QStringLiteral("ports/oa"), oa);
 }
 
 quint16 portIn(const QString& folder, const char* key) {
@@ -157,31 +154,48 @@ TEST(DemoCommandLine, ScreenshotsComeOnlyWithTheDemoIntoAFolderOfTheirOwn) {
     }
 }
 
-TEST(DemoMode, PreparesADatabaseAndKeepsFreePorts) {
+TEST(DemoMode, PreparesADatabaseTheClassAndCommentedSettings) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("demo"));
-    const quint16 control = freePort();
-    const quint16 files = freePort();
-    writePorts(folder, control, files);
     QString error;
     ASSERT_TRUE(DemoMode::prepare(folder, &error)) << error.toStdString();
-    EXPECT_TRUE(QFile::exists(Database::filePath(folder)));
-    EXPECT_EQ(Database::open(folder), Database::OpenResult::Ok);
+    ASSERT_EQ(Database::open(folder), Database::OpenResult::Ok);
+    {
+        // The class of the simulated students, so the windows that collect by class open.
+        QSqlQuery classes(QStringLiteral("SELECT ClassName, Teacher, IsVisable FROM "
+                                         "RemotClassTable"));
+        ASSERT_TRUE(classes.next());
+        EXPECT_EQ(classes.value(0).toString(), QStringLiteral("資訊一甲"));
+        EXPECT_EQ(classes.value(1).toString(), QStringLiteral("管理者"));
+        EXPECT_EQ(classes.value(2).toString(), QStringLiteral("是"));
+        EXPECT_FALSE(classes.next());
+    }
     Database::close();
-    EXPECT_EQ(portIn(folder, "ports/control"), control);
-    EXPECT_EQ(portIn(folder, "ports/files"), files);
-    const quint16 office = portIn(folder, "ports/oa");
-    EXPECT_GT(office, 1024);
-    EXPECT_NE(office, control);
-    EXPECT_NE(office, files);
-    // A second run keeps the database.
-    ASSERT_TRUE(DemoMode::prepare(folder, &error));
+    // The settings file carries its comments and the demo's three ports.
+    QFile ini(QDir(folder).filePath(QStringLiteral("score-monitor.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral(";settleMs=25"))) << text.toStdString();
+    for (const char* key : {"ports/control", "ports/files", "ports/oa"})
+        EXPECT_GT(portIn(folder, key), 1024) << key;
+    EXPECT_NE(portIn(folder, "ports/control"), portIn(folder, "ports/files"));
+
+    // A second run keeps the database and adds no second class; ports set to 0 stay 0.
+    writePorts(folder);
+    ASSERT_TRUE(DemoMode::prepare(folder, &error)) << error.toStdString();
+    for (const char* key : {"ports/control", "ports/files", "ports/oa"})
+        EXPECT_EQ(portIn(folder, key), 0) << key;
+    ASSERT_EQ(Database::open(folder), Database::OpenResult::Ok);
+    QSqlQuery count(QStringLiteral("SELECT count(*) FROM RemotClassTable"));
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.value(0).toInt(), 1);
+    Database::close();
 }
 
 TEST(DemoMode, TheDemoDatabaseHoldsACatalogueAndTwoPapersComposedFromIt) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("demo"));
-    writePorts(folder, freePort(), freePort());
+    writePorts(folder);
     QString error;
     ASSERT_TRUE(DemoMode::prepare(folder, &error)) << error.toStdString();
     ASSERT_EQ(Database::open(folder), Database::OpenResult::Ok);
@@ -213,14 +227,12 @@ TEST(DemoMode, ATakenPortIsReplaced) {
     QTemporaryDir dir;
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress(QHostAddress::LocalHost), 0));
-    const quint16 files = freePort();
-    writePorts(dir.path(), taken.serverPort(), files);
+    writePorts(dir.path(), taken.serverPort());
     QString error;
     ASSERT_TRUE(DemoMode::prepare(dir.path(), &error)) << error.toStdString();
     const quint16 control = portIn(dir.path(), "ports/control");
     EXPECT_NE(control, 0);
     EXPECT_NE(control, taken.serverPort());
-    EXPECT_NE(control, portIn(dir.path(), "ports/files"));
 }
 
 TEST(DemoMode, FindsTheSimulatorInstalledOrInTheBuildTree) {
@@ -258,7 +270,7 @@ TEST(DemoMode, FindsTheSimulatorInstalledOrInTheBuildTree) {
 // The built program in demo mode: the simulated PCs log in, and they end with the console.
 TEST(DemoMode, TheProgramRunsAClassroomThatEndsWithIt) {
     QTemporaryDir dir;
-    writePorts(dir.filePath(QStringLiteral("demo")), freePort(), freePort());
+    writePorts(dir.filePath(QStringLiteral("demo")));
     DemoConsole console;
     ASSERT_TRUE(console.start({QStringLiteral("--data-dir"), dir.path()}))
         << console.err.toStdString();
@@ -289,12 +301,7 @@ TEST(DemoMode, TheProgramRunsAClassroomThatEndsWithIt) {
 TEST(DemoMode, TheOfficeDemoConnectsItsPcsToTheDispatchConsole) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("demo"));
-    writePorts(folder, freePort(), freePort());
-    {
-        QSettings ini(QDir(folder).filePath(QStringLiteral("score-monitor.ini")),
-                      QSettings::IniFormat);
-        ini.setValue(QStringLiteral("ports/oa"), freePort());
-    }
+    writePorts(folder);
     DemoConsole console;
     ASSERT_TRUE(console.start({QStringLiteral("oa"), QStringLiteral("--data-dir"), dir.path()}))
         << console.err.toStdString();
@@ -336,6 +343,12 @@ TEST(DemoClassroom, ItsEndIsToldWithWhatTheClassLeft) {
         EXPECT_TRUE(notice.contains(QString::fromUtf8(c.says))) << notice.toStdString();
         EXPECT_TRUE(notice.contains(QStringLiteral("關閉主視窗即結束示範")))
             << notice.toStdString();
+        // Taking pictures, the program ends with the demo: the notice says so, not that the
+        // window stays.
+        const QString last = DemoClassroom::endedNotice(exitCode, 28, true);
+        EXPECT_TRUE(last.contains(QString::fromUtf8(c.says))) << last.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("程式隨即結束"))) << last.toStdString();
+        EXPECT_FALSE(last.contains(QStringLiteral("繼續操作"))) << last.toStdString();
     }
     QString error;
     DemoClassroom missing;

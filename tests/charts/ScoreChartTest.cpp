@@ -1,4 +1,5 @@
 #include "charts/ScoreChart.h"
+#include "charts/ChartCaption.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@ TEST_F(ScoreChartTest, ShowsTheHeadingAndTheFiguresAndDrawsThemIntoAPicture) {
     EXPECT_EQ(chart.findChild<QLabel*>(QStringLiteral("lblChartTitle"))->text(),
               QStringLiteral("中文輸入　場次 01"));
     EXPECT_EQ(chart.findChild<QLabel*>(QStringLiteral("lblChartSummary"))->text(),
-              classScores().summary());
+              ChartCaption::keptWhole(classScores().summary()));
 
     const QImage picture = chart.picture();
     ASSERT_FALSE(picture.isNull());
@@ -83,4 +85,38 @@ TEST_F(ScoreChartTest, AFolderThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(chart.saveTo(folder.filePath(QStringLiteral("no-such-folder/分布.png"))));
     EXPECT_EQ(dialogs.last().icon, Dialogs::Icon::Warning);
     EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("分布.png")));
+}
+
+// However narrow the chart, a line of its figures breaks only between two figures: a label is
+// never parted from its value, nor a label in two.
+TEST_F(ScoreChartTest, TheFiguresBreakOnlyBetweenFigures) {
+    const QString shown = ChartCaption::keptWhole(classScores().summary());
+    QString plain = shown;
+    plain.remove(QChar(0x2060));
+    plain.replace(QChar(0x00a0), QLatin1Char(' '));
+    EXPECT_EQ(plain, classScores().summary()) << "only the line breaks change";
+
+    const QStringList labels{QStringLiteral("人數"), QStringLiteral("平均"),
+                             QStringLiteral("中位數"), QStringLiteral("最高"),
+                             QStringLiteral("最低")};
+    QLabel label;
+    for (int width = 60; width <= 420; width += 20) {
+        SCOPED_TRACE(width);
+        QTextLayout layout(shown, label.font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString text = shown.mid(line.textStart(), line.textLength()).trimmed();
+            text.remove(QChar(0x2060));
+            text.remove(QChar(0x3000));
+            bool startsWithLabel = false;
+            for (const QString& name : labels)
+                startsWithLabel = startsWithLabel || text.startsWith(name);
+            EXPECT_TRUE(startsWithLabel) << text.toStdString();
+        }
+        layout.endLayout();
+    }
 }

@@ -110,7 +110,7 @@ TEST_F(ExportSubcommandTest, OptionsTakeTheirValueEitherWay) {
     EXPECT_EQ(request->out, QFileInfo(QStringLiteral("book.xlsx")).absoluteFilePath());
 }
 
-TEST_F(ExportSubcommandTest, TscOfASessionHoldsItsRowsOfTheSubjectInViewOrder) {
+TEST_F(ExportSubcommandTest, TscOfASessionHoldsItsRowsOfTheSubjectInSeatOrder) {
     const QString path = outPath(QStringLiteral("01.TSC"));
     const Printed printed =
         run({QStringLiteral("tsc"), QStringLiteral("--mode"), QStringLiteral("test"),
@@ -118,11 +118,9 @@ TEST_F(ExportSubcommandTest, TscOfASessionHoldsItsRowsOfTheSubjectInViewOrder) {
              QStringLiteral("01"), QStringLiteral("--out"), path});
     EXPECT_EQ(printed.code, ExitCode::Normal) << printed.err.toStdString();
     EXPECT_EQ(printed.out, QStringLiteral("已匯出 2 筆成績至 %1\n").arg(path));
-    // The English row and session 02 are left out. Rows of one session come in the order the
-    // database keeps them, so their lines are compared as a set.
-    QList<QByteArray> lines = readFile(path).split('\n');
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (QList<QByteArray>{"", "0101,90,1,90,2,90.5,3\r", "0102,70,1,70,2,70,3\r"}));
+    // The English row and session 02 are left out; seat 0101 comes first although 0102 was
+    // handed in before it.
+    EXPECT_EQ(readFile(path), QByteArray("0101,90,1,90,2,90.5,3\r\n0102,70,1,70,2,70,3\r\n"));
 
     // Every session, ordered by session.
     const QString all = outPath(QStringLiteral("all.TSC"));
@@ -138,7 +136,7 @@ TEST_F(ExportSubcommandTest, TscOfASessionHoldsItsRowsOfTheSubjectInViewOrder) {
 
 TEST_F(ExportSubcommandTest, AnExistingFileIsNeverReplaced) {
     for (const char* format : {"tsc", "xlsx"}) {
-        const QString path = outPath(QStringLiteral("taken"));
+        const QString path = outPath(QStringLiteral("taken.") + QLatin1String(format));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("keep me");
@@ -150,6 +148,31 @@ TEST_F(ExportSubcommandTest, AnExistingFileIsNeverReplaced) {
         EXPECT_EQ(printed.err, QStringLiteral("檔案已存在，未覆寫：%1\n").arg(path));
         EXPECT_EQ(readFile(path), QByteArray("keep me"));
     }
+}
+
+// A name without an extension gets the format's, as the save dialogs give it; one with an
+// extension keeps it.
+TEST_F(ExportSubcommandTest, ANameWithoutAnExtensionGetsTheFormats) {
+    const struct {
+        const char* format;
+        const char* out;
+        const char* written;
+    } cases[] = {
+        {"tsc", "session01", "session01.TSC"},
+        {"xlsx", "book", "book.xlsx"},
+        {"xlsx", "book.2024", "book.2024"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.out);
+        const Printed printed = run({QLatin1String(each.format), QStringLiteral("--mode=test"),
+                                     QStringLiteral("--subject=CHN"), QStringLiteral("--out"),
+                                     outPath(QLatin1String(each.out))});
+        EXPECT_EQ(printed.code, ExitCode::Normal) << printed.err.toStdString();
+        const QString written = outPath(QLatin1String(each.written));
+        EXPECT_TRUE(printed.out.endsWith(written + QLatin1Char('\n'))) << printed.out.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(written));
+    }
+    EXPECT_FALSE(QFileInfo::exists(outPath(QStringLiteral("book"))));
 }
 
 TEST_F(ExportSubcommandTest, RptGoesToItsFixedNameInTheDriveFolderAndIsReplaced) {

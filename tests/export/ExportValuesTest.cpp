@@ -79,3 +79,35 @@ TEST(ExportValuesTest, WorkbookNumbersAreNumericValuesAndPlainDecimals) {
     EXPECT_EQ(ExportValues::number(QStringLiteral("UploadDay"), QVariant(20240501.0)),
               std::nullopt);
 }
+
+// Dates the workbook writes as date cells: the date fields when their text is a valid date.
+TEST(ExportValuesTest, DateFieldsThatReadAsDatesAreDates) {
+    using Date = ExportValues::Date;
+    const struct {
+        const char* field;
+        QVariant value;
+        std::optional<Date> date;
+    } cases[] = {
+        {"TestDay", QStringLiteral("2025/6/12"), Date{QDate(2025, 6, 12), std::nullopt}},
+        {"TestDate", QStringLiteral("2025/06/12 08:15:00"),
+         Date{QDate(2025, 6, 12), QTime(8, 15, 0)}},
+        {"UploadDay", QStringLiteral("2025-06-12 08:15:09"),
+         Date{QDate(2025, 6, 12), QTime(8, 15, 9)}},
+        {"uploadday", QStringLiteral("2025-06-12T08:15:09"),
+         Date{QDate(2025, 6, 12), QTime(8, 15, 9)}},
+        {"TestDay", QStringLiteral("2025/2/30"), std::nullopt},
+        {"TestDay", QStringLiteral("2025/06/12 25:00:00"), std::nullopt},
+        {"TestDay", QStringLiteral("昨天"), std::nullopt},
+        {"TestDay", QVariant(QMetaType(QMetaType::QString)), std::nullopt},
+        {"Tno", QStringLiteral("2025/6/12"), std::nullopt},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::string(each.field) + " " + each.value.toString().toStdString());
+        const std::optional<Date> date = ExportValues::date(QLatin1String(each.field), each.value);
+        ASSERT_EQ(date.has_value(), each.date.has_value());
+        if (!date)
+            continue;
+        EXPECT_EQ(date->date, each.date->date);
+        EXPECT_EQ(date->time, each.date->time);
+    }
+}

@@ -368,22 +368,13 @@ TEST_F(ScoreExportsTest, WorkbookReadsBackCellByCell) {
         bool number;
         QString value;
     } cells[] = {
-        {"A2", false, QStringLiteral("王小明")},
-        {"B2", false, QStringLiteral("0103")},
-        {"C2", false, QStringLiteral("01")},
-        {"E2", true, QStringLiteral("80")},
-        {"G2", true, QStringLiteral("85.5")},
-        {"I2", true, QStringLiteral("85.5")},
-        {"K2", true, QStringLiteral("0.5")},
-        {"L2", false, QStringLiteral("倉頡")},
-        {"M2", false, QStringLiteral("2024/5/1")},
-        {"N2", false, QStringLiteral("2024/05/01 09:08:07")},
-        {"O2", false, QStringLiteral("A123456789")},
-        {"P2", false, QStringLiteral("資一甲")},
-        {"Q2", false, QStringLiteral("03")},
-        {"R2", false, QStringLiteral("無")},
-        {"A3", false, QStringLiteral("陌生人")},
-        {"I3", true, QStringLiteral("61")},
+        {"A2", false, QStringLiteral("王小明")},     {"B2", false, QStringLiteral("0103")},
+        {"C2", false, QStringLiteral("01")},         {"E2", true, QStringLiteral("80")},
+        {"G2", true, QStringLiteral("85.5")},        {"I2", true, QStringLiteral("85.5")},
+        {"K2", true, QStringLiteral("0.5")},         {"L2", false, QStringLiteral("倉頡")},
+        {"O2", false, QStringLiteral("A123456789")}, {"P2", false, QStringLiteral("資一甲")},
+        {"Q2", false, QStringLiteral("03")},         {"R2", false, QStringLiteral("無")},
+        {"A3", false, QStringLiteral("陌生人")},     {"I3", true, QStringLiteral("61")},
     };
     for (const auto& each : cells) {
         const auto cell = book->cell(QLatin1String(each.reference));
@@ -391,6 +382,22 @@ TEST_F(ScoreExportsTest, WorkbookReadsBackCellByCell) {
         EXPECT_EQ(cell->number, each.number) << each.reference;
         EXPECT_EQ(cell->value, each.value) << each.reference;
     }
+    // The test date and the receipt time are date cells (days since 1900, the time a fraction
+    // of a day), shown in a date format.
+    const struct {
+        const char* reference;
+        double days;
+    } dates[] = {{"M2", 45413.0}, {"N2", 45413.0 + (9 * 3600 + 8 * 60 + 7) / 86400.0}};
+    for (const auto& each : dates) {
+        const auto cell = book->cell(QLatin1String(each.reference));
+        ASSERT_TRUE(cell) << each.reference;
+        EXPECT_TRUE(cell->number) << each.reference;
+        EXPECT_NEAR(cell->value.toDouble(), each.days, 1e-6) << each.reference;
+        EXPECT_NE(cell->style, 0) << each.reference;
+    }
+    EXPECT_NE(book->cell(QStringLiteral("M2"))->style, book->cell(QStringLiteral("N2"))->style);
+    EXPECT_TRUE(book->part(QStringLiteral("xl/styles.xml")).contains("yyyy/mm/dd hh:mm:ss"));
+
     // No student of that ID and name: the three cells stay empty.
     for (const char* empty : {"P3", "Q3", "R3"})
         EXPECT_FALSE(book->cell(QLatin1String(empty))) << empty;

@@ -362,10 +362,18 @@ TEST_F(CollectionWindowTest, ExportWritesTheWholeTable) {
         EXPECT_EQ(header->value, collection->collection().caption(fields[column]));
         const auto cell = book->cell(letter + QStringLiteral("2"));
         ASSERT_TRUE(cell);
+        // The dates are date cells: days since 1900, the time a fraction of a day.
+        if (fields[column] == QLatin1String("TestDay") ||
+            fields[column] == QLatin1String("UploadDay")) {
+            EXPECT_TRUE(cell->number);
+            EXPECT_NEAR(cell->value.toDouble(),
+                        values[column].contains(QLatin1Char(' ')) ? 45413 + 9.5 / 24 : 45413, 1e-6);
+            continue;
+        }
         EXPECT_EQ(cell->value, values[column]);
         bool numeric = false;
         values[column].toDouble(&numeric);
-        EXPECT_EQ(cell->number, numeric && !values[column].contains(QLatin1Char('/')));
+        EXPECT_EQ(cell->number, numeric);
     }
     EXPECT_FALSE(book->cell(QStringLiteral("A3")));
 }

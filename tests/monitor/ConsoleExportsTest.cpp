@@ -92,6 +92,19 @@ TEST_F(ConsoleExportsTest, TheTestViewExportsItsGridAsShown) {
     EXPECT_EQ(cleared.size(), 2);
 }
 
+// Not sorted by the teacher, the view shows the scores as they were handed in (0102 first); the
+// export lists them by seat.
+TEST_F(ConsoleExportsTest, AnUnsortedViewIsExportedBySeat) {
+    TestScoreView view(context, dialogs);
+    view.chooseSubject(1);
+    tick(view.model(), QStringLiteral("丙"));
+    ConsoleExports exports(context, dialogs, view, true);
+    const QString tsc = outPath(QStringLiteral("seats.TSC"));
+    dialogs.fileNames << tsc;
+    exports.run(ExportFormat::Tsc);
+    EXPECT_EQ(readFile(tsc), QByteArray("0101,,,,,90,1\r\n0102,,,,,70,1\r\n0103,,,,,80,1\r\n"));
+}
+
 TEST_F(ConsoleExportsTest, AllSubjectsInTheTestViewIsNoSubject) {
     TestScoreView view(context, dialogs);
     view.chooseSubject(2);

@@ -117,6 +117,61 @@ TEST_F(MonitorBoardTest, TheBoardFollowsTheClassroomAndTheRoster) {
     EXPECT_EQ(Settings::load(dataDir(), &error)->boardColumns, 3);
 }
 
+// The board's hand-in line, the status bar and the chart count the same students; the status bar
+// counts what the board shows, at the moment it shows it: a PC whose student handed in and which
+// a new student then logged in on (its score kept as 0, its hand-in mark cleared) is no longer
+// handed in for either, and once the class has gone the status bar counts no connection while
+// every tile says its PC left.
+TEST_F(MonitorBoardTest, TheBoardTheStatusBarAndTheChartCountTheSame) {
+    openWindow();
+    show();
+    window->findChild<QComboBox*>(QStringLiteral("Combo5"))->setEditText(QStringLiteral("5"));
+    QList<TestClient*> pcs;
+    for (int seat = 1; seat <= 4; ++seat) {
+        const QString name = QStringLiteral("學生%1").arg(seat);
+        TestClient& pc = loggedIn(QStringLiteral("127.0.0.%1").arg(seat + 1), name, seat,
+                                  QStringLiteral("測驗一進行中"));
+        pc.send(
+            testScore(name, QStringLiteral("01%1").arg(seat, 2, 10, QLatin1Char('0')), 70 + seat));
+        ASSERT_TRUE(pc.waitFor(QStringLiteral("[ServerReciviedScore] 已收到成績")));
+        pcs << &pc;
+    }
+    const auto counts = [this] {
+        return QStringList{
+            board()->board().progressText(), label("lblHandedIn"),
+            QStringLiteral("人數 %1").arg(window->testView().chart()->distribution().count()),
+            label("lblConnected")};
+    };
+    const QStringList allHandedIn{QStringLiteral("已繳交 4 / 應到 5"),
+                                  QStringLiteral("已繳交人數：4"), QStringLiteral("人數 4"),
+                                  QStringLiteral("已連線人數： 4")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counts() == allHandedIn; }, 10000))
+        << counts().join(QLatin1Char('|')).toStdString();
+
+    pcs.at(3)->send(systemSet(QStringLiteral("新同學"), 4, QStringLiteral("主程式")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return board()->board().progressText() == QStringLiteral("已繳交 3 / 應到 5") &&
+                   label("lblHandedIn") == QStringLiteral("已繳交人數：3");
+        },
+        10000))
+        << counts().join(QLatin1Char('|')).toStdString();
+
+    for (TestClient* pc : pcs)
+        pc->close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return board()->board().count(SeatState::LeftAfterHandIn) == 3 &&
+                   label("lblConnected") == QStringLiteral("已連線人數： 0");
+        },
+        10000))
+        << counts().join(QLatin1Char('|')).toStdString();
+    // A refresh shows the rows and the status bar's counts together.
+    window->refreshPcGrid();
+    EXPECT_EQ(label("lblConnected"), QStringLiteral("已連線人數： 0"));
+    EXPECT_EQ(label("lblHandedIn"), QStringLiteral("已繳交人數：3"));
+}
+
 TEST_F(MonitorBoardTest, AnEmptyWindowWaitsOnItsPortAndTheStatusBarSaysItListens) {
     MonitorWindow& monitor = openWindow();
     const quint16 control = monitor.server().controlPort();

@@ -38,11 +38,6 @@ template <typename T> T* child(QWidget* window, const char* name) {
     EXPECT_NE(found, nullptr) << name;
     return found;
 }
-
-quint16 freePort() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress(QHostAddress::LocalHost), 0) ? probe.serverPort() : 0;
-}
 } // namespace
 
 class OaDispatchWindowTest : public OaServerFixture {
@@ -341,14 +336,14 @@ TEST_F(OaDispatchWindowTest, WindowsRenderUncrampedWithTheirContent) {
     renderAndCheck(list, QStringLiteral("frm_ImportStuIP"));
 }
 
-// The program itself: `--open oa-dispatch` listens at once on the configured port.
+// The program itself: `--open oa-dispatch` listens at once, on the port the settings give (0
+// here: a free one the system picks, which the program names on its terminal).
 TEST(OaDispatchProgram, OpenedFromTheCommandLineItListensAtOnce) {
     QTemporaryDir dir;
-    const quint16 port = freePort();
     {
         QSettings ini(QDir(dir.path()).filePath(QStringLiteral("score-monitor.ini")),
                       QSettings::IniFormat);
-        ini.setValue(QStringLiteral("ports/oa"), port);
+        ini.setValue(QStringLiteral("ports/oa"), 0);
     }
     const programrun::Finished init =
         programrun::run(QStringLiteral(SCORE_MONITOR_BIN),
@@ -361,16 +356,19 @@ TEST(OaDispatchProgram, OpenedFromTheCommandLineItListensAtOnce) {
                   {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"),
                    QStringLiteral("oa-dispatch")});
     ASSERT_TRUE(console.waitForStarted(30000));
-    const auto listening = [port, &console] {
-        if (console.state() == QProcess::NotRunning)
-            return true;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-        return probe.waitForConnected(1000);
-    };
-    ASSERT_TRUE(QTest::qWaitFor(listening, 60000)) << console.readAllStandardError().toStdString();
+    QString said;
+    quint16 port = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += QString::fromUtf8(console.readAllStandardError());
+            port = programrun::listenedPort(said, QStringLiteral("ports/oa"));
+            return port != 0 || console.state() == QProcess::NotRunning;
+        },
+        60000))
+        << said.toStdString();
     ASSERT_EQ(console.state(), QProcess::Running)
-        << "exit " << console.exitCode() << ": " << console.readAllStandardError().toStdString();
+        << "exit " << console.exitCode() << ": " << said.toStdString();
+    ASSERT_NE(port, 0) << said.toStdString();
     TestClient pc(QStringLiteral("127.0.0.2"));
     ASSERT_TRUE(pc.connectTo(port));
     EXPECT_TRUE(pc.waitFor(QStringLiteral("[ConnectionMode] LinkCondi=False")));

@@ -76,6 +76,28 @@ TEST_F(StudentPcImportTest, AGoodListFillsThePendingListInFileOrder) {
     EXPECT_EQ(dialogs.shown.size(), 2); // the question and the file dialog
 }
 
+// A second file adds its addresses after those of the first, as a third list would; an address
+// already listed is not listed again.
+TEST_F(StudentPcImportTest, ASecondFileAddsToTheList) {
+    StudentPcImport import(console, dialogs, dir.path());
+    const struct {
+        QByteArray text;
+        QStringList listed;
+    } imports[] = {
+        {"10.0.0.1\n10.0.0.2\n", {"10.0.0.1", "10.0.0.2"}},
+        {"10.0.1.1\n10.0.0.2\n10.0.1.2\n", {"10.0.0.1", "10.0.0.2", "10.0.1.1", "10.0.1.2"}},
+        {"10.0.2.1\n10.0..9\n", {"10.0.0.1", "10.0.0.2", "10.0.1.1", "10.0.1.2", "10.0.2.1"}},
+    };
+    for (const auto& step : imports) {
+        SCOPED_TRACE(step.text.toStdString());
+        dialogs.clear();
+        dialogs.answers.enqueue(true);
+        dialogs.fileNames.enqueue(writeList(step.text));
+        import.importList();
+        EXPECT_EQ(import.pending()->stringList(), step.listed);
+    }
+}
+
 // The refusal stops at the faulty line; the lines before it stay and the file opens for
 // correcting.
 TEST_F(StudentPcImportTest, AFaultyLineStopsTheImportAndOpensTheFile) {

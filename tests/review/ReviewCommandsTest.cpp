@@ -179,6 +179,31 @@ TEST_F(ReviewCommandsTest, DuplicatesAreCountedSavedAndOpenedForTheTeacher) {
     EXPECT_TRUE(TextCodec::cp950().decode(readFile(path)).contains("甲-ID,甲,0101,CHN0001,90,2"));
 }
 
+// The review the monitoring console starts ("覆核成績") imports with the console's copy: the
+// label and the path framed in 【】, and no editor opened on the duplicates file.
+TEST_F(ReviewCommandsTest, TheConsolesCopyFramesItsReportAndOpensNoEditor) {
+    context.mode.testMode = false;
+    context.mode.subMode = "Keyin_Train";
+    context.review.className = "資一甲";
+    context.review.fromConsole = true;
+    chooseTarget = [this] {
+        context.review.target = "資一甲_梯次2";
+    };
+    PracticeScore score;
+    addPracticeScore(score);
+    addPracticeScore(score);
+    open().toggleSelectAll();
+    commands->importTicked();
+    const QString path = QDir(driveDir()).filePath("班級資一甲重覆匯入資料.txt");
+    ASSERT_EQ(dialogs.shown.size(), 3) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.shown[1].text,
+              "班級【 資一甲_梯次2 】重覆匯入資料已儲存至【 " + path + " 】");
+    EXPECT_EQ(dialogs.shown[2].text, "成績匯入完畢");
+    for (const ScriptedDialogs::Shown& shown : dialogs.shown)
+        EXPECT_NE(shown.kind, "editor");
+    EXPECT_TRUE(QFile::exists(path));
+}
+
 TEST_F(ReviewCommandsTest, ACustomReviewNameServesOneImportThenTheCollectionSessionIsBack) {
     addTestScore(seat("0101", "甲"));
     addTestScore(seat("0101", "甲"));
@@ -362,9 +387,11 @@ TEST_F(ReviewCommandsTest, DuplicateProcessingNarrowsToTheFirstRepeatedSeatForTh
     commands->open();
     dialogs.clear();
     commands->processDuplicateSeats();
-    EXPECT_EQ(dialogs.texts(), QStringList{"沒有測驗成績"});
-    for (const bool enabled : commands->toolbar().enabled)
-        EXPECT_FALSE(enabled);
+    // Nothing to process: the command still goes on to its end, reads the view again and gives
+    // back select all and the workbook export; the other three wait for a view with rows.
+    EXPECT_EQ(dialogs.texts(), QStringList({"沒有測驗成績", "沒有重覆場次座號的成績資料"}));
+    const std::array<bool, 5> enabled{true, false, true, false, false};
+    EXPECT_EQ(commands->toolbar().enabled, enabled);
 }
 
 TEST_F(ReviewCommandsTest, AnEditorClosedWithoutChangesLeavesTheViewOnTheRepeatedSeat) {

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -109,6 +111,14 @@ TEST(CommandLine, ParsesOptionsDataFolderAndUsageErrors) {
          {},
          {},
          QStringLiteral("open")},
+        {"--demo with a word that names no demo",
+         {QStringLiteral("--demo"), QStringLiteral("foo")},
+         {},
+         CommandLine::Action::Exit,
+         ExitCode::Refused,
+         {},
+         {},
+         QStringLiteral("不明的示範「foo」")},
         {"--init-db with --open",
          {QStringLiteral("--init-db"), QStringLiteral("--open"), QStringLiteral("monitor")},
          {},
@@ -249,4 +259,39 @@ TEST(CommandLine, EveryOpenableWindowIsAcceptedAndNamedInHelpAndReadme) {
     ASSERT_TRUE(refused.has_value());
     for (const QString& name : names)
         EXPECT_TRUE(refused->contains(name));
+}
+
+// A platform that needs a display which is not there is explained instead of aborting in Qt.
+TEST(CommandLine, AMissingDisplayIsFoundForThePlatformAskedFor) {
+    const struct {
+        const char* label;
+        QStringList arguments;
+        QStringList environment; // NAME=VALUE
+        bool missing;
+    } cases[] = {
+        {"nothing set", {}, {}, true},
+        {"an X display", {}, {"DISPLAY=:0"}, false},
+        {"a Wayland display", {}, {"WAYLAND_DISPLAY=wayland-0"}, false},
+        {"offscreen", {}, {"QT_QPA_PLATFORM=offscreen"}, false},
+        {"xcb without DISPLAY", {}, {"QT_QPA_PLATFORM=xcb"}, true},
+        {"xcb with DISPLAY", {}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:1"}, false},
+        {"xcb with only Wayland", {}, {"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=w"}, true},
+        {"wayland or xcb", {}, {"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:1"}, false},
+        {"platform with options", {}, {"QT_QPA_PLATFORM=offscreen:fontengine=freetype"}, false},
+        {"-platform xcb", {"-platform", "xcb"}, {"QT_QPA_PLATFORM=offscreen"}, true},
+        {"-platform offscreen", {"-platform", "offscreen"}, {}, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        QProcessEnvironment environment;
+        for (const QString& entry : test.environment)
+            environment.insert(entry.section(QLatin1Char('='), 0, 0),
+                               entry.section(QLatin1Char('='), 1));
+        const std::optional<QString> missing = CommandLine::missingDisplay(
+            QStringList{QStringLiteral("score-monitor")} + test.arguments, environment);
+        EXPECT_EQ(missing.has_value(), test.missing);
+        if (missing) {
+            EXPECT_TRUE(missing->contains(QStringLiteral("找不到顯示器")));
+        }
+    }
 }

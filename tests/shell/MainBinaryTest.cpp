@@ -1,19 +1,24 @@
+#include "shell/MenuCommands.h"
+#include "shell/StartupSequence.h"
 #include "store/Database.h"
 
 #include "ProgramRun.h"
 #include "UnwritableFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 // The built program, started as a separate process the way a teacher, a script or CI starts it.
 namespace {
@@ -128,6 +133,22 @@ TEST_F(MainBinaryTest, InformingOptionsCreateNothingAndNoDisplayIsExplained) {
     EXPECT_FALSE(headless.err.contains(QStringLiteral("XDG_RUNTIME_DIR")));
 }
 
+// A platform asked for by name whose display is not there is explained too: Qt would abort.
+TEST_F(MainBinaryTest, AnX11PlatformWithoutADisplayIsExplained) {
+    createDatabase();
+    QProcess program;
+    QProcessEnvironment env = environment(false);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(SCORE_MONITOR_BIN), dataDir());
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("找不到顯示器"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("xcb"))) << said.toStdString();
+}
+
 TEST_F(MainBinaryTest, StartUpFailuresEndWithAMessageAndCode2) {
     const QString missing = QStringLiteral("Zovidizi.rer找不到或已損毀，請重新安裝系統");
     const struct {
@@ -223,6 +244,67 @@ TEST_F(MainBinaryTest, SecondCopyIsRefusedWhileTheFirstRunsAndAllowedAfterItDies
     third.kill();
     third.waitForFinished(30000);
     EXPECT_FALSE(third.readAllStandardError().contains("系統重複執行"));
+}
+
+// On the virtual screen scripts/run starts where there is no display, nobody can click a dialog:
+// a start-up failure writes its line and ends the program, as it does offscreen, and the error
+// log keeps it. (A dialog there waited for ever.)
+TEST_F(MainBinaryTest, OnAVirtualScreenAStartUpFailureEndsWithItsLine) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    createDatabase();
+    QProcess first;
+    QByteArray firstSaid;
+    QObject::connect(&first, &QProcess::readyReadStandardError,
+                     [&] { firstSaid += first.readAllStandardError(); });
+    start(first, dataDir());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstSaid.contains("已就緒"); }, 30000))
+        << firstSaid.toStdString();
+
+    QTemporaryDir damaged;
+    writeFile(Database::filePath(damaged.path()), QByteArray("not a database"));
+    QTemporaryDir noClass;
+    ASSERT_EQ(
+        run({QStringLiteral("--data-dir"), noClass.path(), QStringLiteral("--init-db")}, false)
+            .exitCode,
+        0);
+    const struct {
+        const char* label;
+        QString folder;
+        QStringList arguments;
+        int exitCode;
+        QString line;
+    } cases[] = {
+        {"a second copy", dir(), {}, 2, StartupSequence::duplicateMessage()},
+        {"a damaged database", damaged.path(), {}, 2, Database::missingMessage()},
+        {"--open oa-collection without a class",
+         noClass.path(),
+         {QStringLiteral("--open"), QStringLiteral("oa-collection")},
+         1,
+         MenuCommands::noClassMessage()},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        QElapsedTimer clock;
+        clock.start();
+        // Without a display, as scripts/run finds it; a program that waits is killed after a
+        // minute and fails here.
+        const Finished result =
+            programrun::run(QStringLiteral(SCORE_MONITOR_VIRTUAL_SCREEN_SCRIPT),
+                            QStringList{QStringLiteral(SCORE_MONITOR_BIN),
+                                        QStringLiteral("--data-dir"), test.folder} +
+                                test.arguments);
+        std::cout << test.label << ": ended after " << clock.elapsed() << " ms" << std::endl;
+        ASSERT_TRUE(result.finished) << result.err.toStdString();
+        EXPECT_EQ(result.exitCode, test.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(test.line)) << result.err.toStdString();
+    }
+    // The log of the folder keeps why the second copy did not start.
+    EXPECT_TRUE(QString::fromUtf8(readFile(QDir(dir()).filePath(QStringLiteral("KeyinErrMsg.log"))))
+                    .contains(QStringLiteral("已在這個資料夾執行中")));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(30000);
 }
 
 TEST(MainBinary, BackgroundPictureShipsNextToTheProgram) {

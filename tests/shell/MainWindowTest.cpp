@@ -161,6 +161,8 @@ TEST_F(MainWindowTest, CarriesTheWholeMenuTreeWithNamesAndCaptions) {
         {"mnu_ModeSeledt", "作業模式選擇", nullptr},
         {"mnu_EasyMode", "簡易模式", "mnu_ModeSeledt"},
         {"mnu_HardMode", "進階模式", "mnu_ModeSeledt"},
+        {"mnu_Help", "說明", nullptr},
+        {"mnu_About", "關於 Score Monitor", "mnu_Help"},
         {"mnu_Exit", "離開", nullptr},
     };
     QStringList barOrder;
@@ -180,6 +182,19 @@ TEST_F(MainWindowTest, CarriesTheWholeMenuTreeWithNamesAndCaptions) {
     for (QAction* action : m_window->menuBar()->actions())
         actualOrder << action->objectName();
     EXPECT_EQ(actualOrder, barOrder);
+}
+
+// The About box names the version and the licence the program is given under.
+TEST_F(MainWindowTest, AboutNamesTheVersionAndTheLicence) {
+    trigger("mnu_About");
+    ASSERT_EQ(m_dialogs.shown.size(), 1);
+    EXPECT_EQ(m_dialogs.last().title, QStringLiteral("關於 Score Monitor"));
+    const QString text = m_dialogs.last().text;
+    for (const QString& part :
+         {QStringLiteral(SCORE_MONITOR_VERSION), QStringLiteral("GNU General Public License"),
+          QStringLiteral("第 3 版"), QStringLiteral("任何更新的版本"),
+          QStringLiteral("maintainers@score-monitor.org")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString();
 }
 
 TEST_F(MainWindowTest, StartsInAdvancedModeAndSwitchesBetweenModes) {

@@ -99,7 +99,7 @@ TEST(ShellScreenshot, RendersBothMenuModesAndEveryMenu) {
         if (menu->objectName().startsWith(QLatin1String("mnu_")))
             menus << menu;
     }
-    ASSERT_EQ(menus.size(), 9);
+    ASSERT_EQ(menus.size(), 10);
     const QFontMetrics metrics(window.font());
     QList<QPixmap> pictures;
     QList<int> columns;

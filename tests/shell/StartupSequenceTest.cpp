@@ -32,6 +32,10 @@ protected:
     void TearDown() override { Database::close(); }
 
     QString dataDir() const { return m_dir.path(); }
+    QString readLog() const {
+        QFile log(file(QStringLiteral("KeyinErrMsg.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
     QString file(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
 
     void createDatabase() {
@@ -182,6 +186,15 @@ TEST_F(StartupSequenceTest, StopsWithAClearMessageOnEveryBadStart) {
         EXPECT_EQ(m_dialogs.last().title, QStringLiteral("系統訊息"));
         EXPECT_EQ(m_dialogs.last().icon, Dialogs::Icon::Critical);
         EXPECT_FALSE(Database::isOpen());
+        // The folder's error log keeps the terminal's line, when the folder is there.
+        if (test.subfolder.isEmpty()) {
+            const QString log = readLog();
+            EXPECT_TRUE(log.contains(QStringLiteral("錯誤模組：frm_MDI_Load")))
+                << log.toStdString();
+            EXPECT_TRUE(log.contains(startup.failureLine().section(QLatin1Char('\n'), 0, 0)))
+                << log.toStdString();
+        }
+        QFile::remove(file(QStringLiteral("KeyinErrMsg.log")));
     }
 }
 
@@ -203,6 +216,12 @@ TEST_F(StartupSequenceTest, InitDatabaseCreatesOnceAndNeverOverwrites) {
     QString report;
     EXPECT_EQ(StartupSequence::initDatabase(nested, &report), ExitCode::Normal);
     EXPECT_TRUE(report.contains(Database::filePath(nested)));
+    // With the settings file to edit, every key in it commented.
+    const QString settings = QDir(nested).filePath(QStringLiteral("score-monitor.ini"));
+    EXPECT_TRUE(report.contains(settings)) << report.toStdString();
+    QFile written(settings);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains(";columns=8\n"));
     EXPECT_FALSE(Database::isOpen());
     ASSERT_EQ(Database::open(nested), Database::OpenResult::Ok);
     QSqlQuery(Database::connection())

@@ -3,11 +3,11 @@
 
 #include "store/Database.h"
 
+#include "ProgramRun.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -22,35 +22,15 @@
 
 namespace {
 
-// A port the console (which listens on every address) can take. It is drawn below the range the
-// system hands out to outgoing connections: the classrooms of this and other tests make
-// thousands of those, and one of them could hold a port taken from that range by the time the
-// console starts. The console does not report an ephemeral port, so it gets a fixed one.
-quint16 freePort() {
-    static QSet<quint16> given;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(20000, 32000));
-        QTcpServer probe;
-        if (!given.contains(port) && probe.listen(QHostAddress::Any, port)) {
-            given.insert(port);
-            return port;
-        }
-    }
-    return 0;
-}
-
 // The built console, started on a fresh data folder with its monitoring window open, and
 // classrooms played against it from other loopback addresses.
 class ConsoleSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.isValid());
-        m_controlPort = freePort();
-        m_filesPort = freePort();
-        m_studentPort = freePort();
-        m_oaPort = freePort();
-        ASSERT_NE(m_controlPort, 0);
-        ASSERT_NE(m_filesPort, 0);
+        // What the console says is read as it comes, so its pipe never fills.
+        QObject::connect(&m_console, &QProcess::readyReadStandardError,
+                         [this] { m_said += QString::fromUtf8(m_console.readAllStandardError()); });
 
         QProcess init;
         init.start(QStringLiteral(SCORE_MONITOR_BINARY),
@@ -63,28 +43,34 @@ protected:
     void TearDown() override { killConsole(); }
 
     // Writes the settings (the ports, then `extra`) and starts the console on the data folder
-    // with its monitoring window open.
+    // with its monitoring window open. Its ports are 0: it listens on ports the system gives it,
+    // which it names on its terminal, so no other test can hold them.
     void startConsole(const QByteArray& extra = QByteArray()) {
         QFile ini(QDir(m_data.path()).filePath(QStringLiteral("score-monitor.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[ports]\ncontrol=%1\nfiles=%2\nstudent=%3\noa=%4\n")
-                      .arg(m_controlPort)
-                      .arg(m_filesPort)
-                      .arg(m_studentPort)
-                      .arg(m_oaPort)
-                      .toLatin1() +
-                  extra);
+        ini.write("[ports]\ncontrol=0\nfiles=0\noa=0\n" + extra);
         ini.close();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_console.setProcessEnvironment(environment);
-        m_console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_console.setWorkingDirectory(m_workingDir.path());
+        m_said.clear();
         m_console.start(QStringLiteral(SCORE_MONITOR_BINARY),
                         {QStringLiteral("--data-dir"), m_data.path(), QStringLiteral("--open"),
                          QStringLiteral("monitor")});
         ASSERT_TRUE(m_console.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                m_controlPort = programrun::listenedPort(m_said, QStringLiteral("ports/control"));
+                m_filesPort = programrun::listenedPort(m_said, QStringLiteral("ports/files"));
+                return (m_controlPort != 0 && m_filesPort != 0) ||
+                       m_console.state() == QProcess::NotRunning;
+            },
+            60000))
+            << m_said.toStdString();
+        ASSERT_NE(m_controlPort, 0) << m_said.toStdString();
+        ASSERT_NE(m_filesPort, 0) << m_said.toStdString();
         ASSERT_TRUE(waitForGreeting()) << "the console never greeted on port " << m_controlPort;
     }
 
@@ -218,9 +204,9 @@ protected:
     QTemporaryDir m_workingDir;
     quint16 m_controlPort = 0;
     quint16 m_filesPort = 0;
-    quint16 m_studentPort = 0;
-    quint16 m_oaPort = 0;
     QProcess m_console;
+    // What the console wrote on standard error since it started.
+    QString m_said;
     SimReport m_report;
     std::map<QString, int> m_sentScores;
 };

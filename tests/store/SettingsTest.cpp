@@ -1,4 +1,6 @@
 #include "store/Settings.h"
+#include "store/SettingKey.h"
+#include "store/SettingsFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -6,6 +8,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+QString readIni(const QTemporaryDir& dir) {
+    QFile file(dir.filePath(QString::fromLatin1(Settings::kFileName)));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 void writeIni(const QTemporaryDir& dir, const QByteArray& content) {
     QFile file(dir.filePath(QString::fromLatin1(Settings::kFileName)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -102,4 +109,98 @@ TEST(SettingsTest, AnUnwritableFolderRefusesTheBoardWidth) {
     QString error;
     EXPECT_FALSE(Settings::saveBoardColumns(QStringLiteral("/proc/no-such-folder"), 10, &error));
     EXPECT_TRUE(error.contains(QString::fromLatin1(Settings::kFileName))) << error.toStdString();
+}
+
+// A misspelt key and every bad value are named in one refusal, the misspelt key with the key it
+// was probably meant to be.
+TEST(SettingsTest, EveryFaultIsNamedAtOnce) {
+    QTemporaryDir dir;
+    writeIni(dir, "[ports]\ncontorl=6900\nfiles=70000\n[board]\ncolumns=0\n"
+                  "[network]\nsettlems=30\n[General]\nbogus=1\n");
+    QString error;
+    EXPECT_FALSE(Settings::load(dir.path(), &error).has_value());
+    for (const char* part :
+         {"5 處錯誤", "ports/contorl（是不是 ports/control？）", "ports/files", "board/columns",
+          "network/settlems（是不是 network/settleMs？）", "不明的設定 bogus"})
+        EXPECT_TRUE(error.contains(QString::fromUtf8(part))) << part << ": " << error.toStdString();
+    EXPECT_EQ(error.count(QLatin1Char('\n')), 5) << "one line per fault";
+}
+
+TEST(SettingsTest, HashLinesAreComments) {
+    QTemporaryDir dir;
+    writeIni(dir, "# the school's own note\n[ports]\n# control=1\ncontrol=6900\n");
+    QString error;
+    const auto settings = Settings::load(dir.path(), &error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_EQ(settings->controlPort, 6900);
+}
+
+// The file --init-db writes: every key of the table commented out at its default under its
+// section, with what it is for; read back it gives the defaults, and a key taken out of its
+// comment is in force.
+TEST(SettingsTest, TheCommentedFileNamesEveryKeyAtItsDefault) {
+    QTemporaryDir dir;
+    QString error;
+    SettingsFile file(dir.path());
+    ASSERT_TRUE(file.writeWhenMissing(&error)) << error.toStdString();
+    EXPECT_FALSE(file.writeWhenMissing(&error)) << "an existing file is kept";
+    EXPECT_TRUE(error.isEmpty());
+    const QString text = readIni(dir);
+    for (const SettingKey& key : SettingKey::all()) {
+        SCOPED_TRACE(key.name().toStdString());
+        const QString line = QStringLiteral(";%1=%2\n").arg(key.entry(), key.defaultText());
+        const qsizetype at = text.indexOf(line);
+        ASSERT_GE(at, 0);
+        EXPECT_GT(at, text.indexOf(QStringLiteral("[%1]\n").arg(key.section())));
+        // The two lines above the key: what it is for, then its default and allowed values.
+        const QStringList above = text.left(at).split(QLatin1Char('\n'));
+        ASSERT_GE(above.size(), 3);
+        EXPECT_EQ(above.at(above.size() - 3), QStringLiteral("; ") + key.comment());
+        const QString values = above.at(above.size() - 2);
+        EXPECT_TRUE(values.startsWith(QStringLiteral("; 預設：") + (key.defaultText().isEmpty()
+                                                                        ? QStringLiteral("空白")
+                                                                        : key.defaultText())))
+            << values.toStdString();
+        EXPECT_TRUE(values.endsWith(key.allowed())) << values.toStdString();
+    }
+    auto settings = Settings::load(dir.path(), &error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_EQ(settings->controlPort, 690);
+    EXPECT_EQ(settings->boardColumns, 8);
+    EXPECT_EQ(settings->driveDir(), dir.path());
+
+    QString edited = text;
+    edited.replace(QStringLiteral(";control=690"), QStringLiteral("control=6900"));
+    writeIni(dir, edited.toUtf8());
+    settings = Settings::load(dir.path(), &error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_EQ(settings->controlPort, 6900);
+}
+
+// The board's width written from the window keeps the rest of the file as the teacher left it;
+// a folder without a settings file gets the commented one.
+TEST(SettingsTest, TheBoardWidthKeepsTheCommentsAndTheOtherKeys) {
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 12, &error)) << error.toStdString();
+    QString text = readIni(dir);
+    EXPECT_TRUE(text.contains(QStringLiteral("\ncolumns=12\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(";columns=")));
+    EXPECT_TRUE(text.contains(QStringLiteral(";control=690")));
+
+    text.replace(QStringLiteral(";control=690"), QStringLiteral("control=1690 ; ours"));
+    writeIni(dir, text.toUtf8());
+    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 9, &error)) << error.toStdString();
+    const QString after = readIni(dir);
+    EXPECT_EQ(after,
+              QString(text).replace(QStringLiteral("columns=12"), QStringLiteral("columns=9")));
+    const auto settings = Settings::load(dir.path(), &error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_EQ(settings->boardColumns, 9);
+    EXPECT_EQ(settings->controlPort, 1690);
+
+    // A file without the board's section gets one.
+    writeIni(dir, "[ports]\ncontrol=1690\n");
+    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 7, &error));
+    EXPECT_EQ(readIni(dir), QStringLiteral("[ports]\ncontrol=1690\n\n[board]\ncolumns=7\n"));
 }

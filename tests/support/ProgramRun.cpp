@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace programrun {
 QProcessEnvironment environment(bool display) {
@@ -28,5 +29,13 @@ Finished run(const QString& program, const QStringList& arguments, bool display)
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+quint16 listenedPort(const QString& output, const QString& key) {
+    const QRegularExpression notice(
+        QStringLiteral("監聽中：%1 連接埠 (\\d+)").arg(QRegularExpression::escape(key)));
+    quint16 port = 0;
+    for (const QRegularExpressionMatch& match : notice.globalMatch(output))
+        port = static_cast<quint16>(match.captured(1).toUInt());
+    return port;
 }
 } // namespace programrun
