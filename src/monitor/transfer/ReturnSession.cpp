@@ -1,11 +1,14 @@
 #include "ReturnSession.h"
 
 #include "ReturnService.h"
+#include "SendAtOnce.h"
 #include "TransferProtocol.h"
 
 #include "shell/AppContext.h"
 
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 // The most bytes taken from the socket at a time: one PC's flood never holds the event loop for
@@ -44,9 +47,11 @@ void ReturnSession::onReadyRead() {
     const qint64 cap = m_service.context().settings.bufferCap;
     bool arrived = false;
     while (!m_exchange.isOver() && m_socket->bytesAvailable() > 0) {
-        // Never more than one byte past the cap: a flood is refused before it is scanned.
+        // Never more than one byte past the cap: a flood is refused before it is scanned. What
+        // is there is read, not a whole slice: a block or a word costs no larger allocation.
         const qint64 room = cap + 1 - m_exchange.buffered();
-        m_exchange.received(m_socket->read(std::min(room, kReadSlice)));
+        m_exchange.received(
+            m_socket->read(std::min({room, kReadSlice, m_socket->bytesAvailable()})));
         arrived = true;
     }
     if (m_exchange.isOver()) {
@@ -65,7 +70,11 @@ void ReturnSession::onQuiet(bool graceOver) {
 }
 
 void ReturnSession::reply(const QByteArray& bytes) {
-    m_socket->write(bytes);
+    transfer::sendAtOnce(*m_socket, bytes);
+}
+
+void ReturnSession::syncToDisk(QFileDevice& file, const std::function<void(bool synced)>& done) {
+    m_service.syncToDisk(file, this, done);
 }
 
 void ReturnSession::end() {

@@ -12,7 +12,8 @@ class QTcpSocket;
 class ReturnService;
 
 // One student PC's connection to the file socket: feeds what arrives to the return exchange in
-// bounded slices, tells it when the stream has been quiet, and carries its answers back.
+// bounded slices, tells it when the stream has been quiet, carries its answers back and has its
+// files synced by the service. Lives on the event loop's thread.
 class ReturnSession : public QObject, private ReturnLink {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ signals:
 private:
     void reply(const QByteArray& bytes) override;
     void end() override;
+    void syncToDisk(QFileDevice& file, const std::function<void(bool synced)>& done) override;
 
     void onReadyRead();
     void onQuiet(bool graceOver);
