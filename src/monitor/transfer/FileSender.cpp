@@ -1,9 +1,12 @@
 #include "FileSender.h"
 
+#include "SendAtOnce.h"
 #include "store/StoreFunctions.h"
 #include "TransferProtocol.h"
 
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 // What the teacher reads when the connection to a student PC fails.
@@ -27,8 +30,7 @@ FileSender::FileSender(const QString& address, const QList<DispatchFile>& files,
     : QObject(parent), m_address(address), m_files(files), m_options(options),
       m_socket(new QTcpSocket(this)) {
     m_replyTimer.setSingleShot(true);
-    connect(&m_replyTimer, &QTimer::timeout, this,
-            [this] { finish(Outcome::Failed, QStringLiteral("等待學生電腦回應逾時")); });
+    connect(&m_replyTimer, &QTimer::timeout, this, &FileSender::onReplyTimer);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (m_files.isEmpty())
@@ -46,6 +48,7 @@ FileSender::~FileSender() {
 }
 
 void FileSender::start() {
+    m_waiting.start();
     m_replyTimer.start(m_options.replyTimeoutMs);
     m_socket->connectToHost(m_address, m_options.port);
 }
@@ -56,7 +59,7 @@ void FileSender::cancel() {
 
 void FileSender::sendPhase() {
     const DispatchFile& file = m_files.at(m_fileIndex);
-    QByteArray out;
+    QByteArrayView out;
     switch (m_phase) {
     case Phase::SendFile:
         out = transfer::kSendFile;
@@ -78,18 +81,31 @@ void FileSender::sendPhase() {
         out = transfer::kCommandTake;
         m_expected = transfer::kGetCommandTake;
         break;
-    case Phase::Block:
-        out = file.bytes.mid(m_blockIndex * transfer::kBlockSize, transfer::kBlockSize);
+    case Phase::Block: {
+        const qsizetype at = m_blockIndex * transfer::kBlockSize;
+        out = QByteArrayView(file.bytes)
+                  .sliced(at, std::min<qsizetype>(transfer::kBlockSize, file.bytes.size() - at));
         m_expected = transfer::kGetBinaryData;
         break;
+    }
     case Phase::End:
         out = transfer::kTheEnd;
         m_expected = transfer::kTheEnd;
         break;
     }
     m_reply.clear();
-    m_replyTimer.start(m_options.replyTimeoutMs);
-    m_socket->write(out);
+    m_waiting.start();
+    transfer::sendAtOnce(*m_socket, out);
+}
+
+void FileSender::onReplyTimer() {
+    // One timer for the whole send, not one restarted per word: the clock of the latest word
+    // says how long its reply still has.
+    const qint64 left = m_options.replyTimeoutMs - m_waiting.elapsed();
+    if (left > 0)
+        m_replyTimer.start(static_cast<int>(left));
+    else
+        finish(Outcome::Failed, QStringLiteral("等待學生電腦回應逾時"));
 }
 
 void FileSender::advance() {

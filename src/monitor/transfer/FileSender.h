@@ -3,6 +3,7 @@
 #include "DispatchPayload.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -11,6 +12,7 @@ class QTcpSocket;
 // Sends the dispatch files to one student PC over its own connection, one lock-step exchange at
 // a time: each word waits for its exact reply, which may arrive in pieces. A refused or lost
 // connection, a wrong reply or a PC that stays silent past the reply time-out ends the send.
+// Lives on the event loop's thread; every word and block goes out as soon as its turn comes.
 class FileSender : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +49,7 @@ private:
     void sendPhase();
     void advance();
     void onReadyRead();
+    void onReplyTimer();
     void onSocketError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void finish(Outcome outcome, const QString& reason);
@@ -56,6 +59,8 @@ private:
     Options m_options;
     QTcpSocket* m_socket = nullptr;
     QTimer m_replyTimer;
+    // Since the latest word went out (or the connection was asked for).
+    QElapsedTimer m_waiting;
     Phase m_phase = Phase::SendFile;
     int m_fileIndex = 0;
     qint64 m_blockIndex = 0;
