@@ -2,6 +2,7 @@
 
 #include "FileWords.h"
 
+#include "monitor/transfer/SendAtOnce.h"
 #include "store/StoreFunctions.h"
 #include "store/TextCodec.h"
 
@@ -36,8 +37,13 @@ DispatchReceiver::DispatchReceiver(QTcpSocket* socket, const TextCodec& codec,
     m_silenceTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, &DispatchReceiver::onSettled);
     connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("the console stayed silent for %1 ms in the middle of a file")
-                 .arg(m_options.timeoutMs));
+        // One timer per file, not one restarted per read: the clock says how long is left.
+        const qint64 left = m_options.timeoutMs - m_sinceArrival.elapsed();
+        if (left > 0)
+            m_silenceTimer.start(static_cast<int>(left));
+        else
+            fail(QStringLiteral("the console stayed silent for %1 ms in the middle of a file")
+                     .arg(m_options.timeoutMs));
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &DispatchReceiver::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &DispatchReceiver::onDisconnected);
@@ -60,7 +66,8 @@ void DispatchReceiver::onReadyRead() {
     m_buffer += m_socket->readAll();
     if (!process())
         return;
-    if (m_state != State::Offer)
+    m_sinceArrival.start();
+    if (m_state != State::Offer && !m_silenceTimer.isActive())
         m_silenceTimer.start(m_options.timeoutMs);
     const bool waitsForQuiet = m_state == State::Name || m_state == State::Block;
     if (!waitsForQuiet || m_buffer.isEmpty()) {
@@ -217,13 +224,13 @@ bool DispatchReceiver::finishFile() {
 
 void DispatchReceiver::reply(const QByteArray& word) {
     if (m_options.replyDelayMs == 0) {
-        m_socket->write(word);
+        transfer::sendAtOnce(*m_socket, word);
         return;
     }
     // Lock-step: the console sends nothing before this answer, so answers keep their order.
     QTimer::singleShot(m_options.replyDelayMs, Qt::PreciseTimer, this, [this, word] {
         if (!m_ended)
-            m_socket->write(word);
+            transfer::sendAtOnce(*m_socket, word);
     });
 }
 

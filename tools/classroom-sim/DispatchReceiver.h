@@ -66,6 +66,7 @@ private:
     QByteArray m_buffer;
     QTimer m_settleTimer;
     QTimer m_silenceTimer;
+    QElapsedTimer m_sinceArrival;
     QElapsedTimer m_fileClock;
     State m_state = State::Offer;
     QString m_name;

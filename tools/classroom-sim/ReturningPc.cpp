@@ -2,6 +2,7 @@
 
 #include "FileWords.h"
 
+#include "monitor/transfer/SendAtOnce.h"
 #include "store/StoreFunctions.h"
 #include "store/TextCodec.h"
 
@@ -11,6 +12,12 @@ ReturningPc::ReturningPc(const Options& options, const TextCodec& codec, QObject
     : QObject(parent), m_options(options), m_codec(codec), m_socket(new QTcpSocket(this)) {
     m_replyTimer.setSingleShot(true);
     connect(&m_replyTimer, &QTimer::timeout, this, [this] {
+        // One timer for the run, not one restarted per step: the step's clock says what is left.
+        const qint64 left = m_options.timeoutMs - m_stepClock.elapsed();
+        if (m_stepClock.isValid() && left > 0) {
+            m_replyTimer.start(static_cast<int>(left));
+            return;
+        }
         if (m_step == Step::Closing)
             finishRun(QStringLiteral("the console kept the connection open after EndProcess"));
         else
@@ -97,15 +104,15 @@ void ReturningPc::sendStep(Step step) {
     case Step::Closing:
         // No answer to either: the console records the files and closes the connection.
         m_expected.clear();
-        m_socket->write(filewords::kFileSendedSucess);
-        m_socket->write(filewords::kEndProcess);
-        m_replyTimer.start(m_options.timeoutMs);
+        m_stepClock.start();
+        transfer::sendAtOnce(*m_socket, filewords::kFileSendedSucess + filewords::kEndProcess);
         return;
     }
     m_inbox.clear();
     m_stepClock.start();
-    m_replyTimer.start(m_options.timeoutMs);
-    m_socket->write(out);
+    if (!m_replyTimer.isActive())
+        m_replyTimer.start(m_options.timeoutMs);
+    transfer::sendAtOnce(*m_socket, out);
 }
 
 void ReturningPc::onReadyRead() {
@@ -122,7 +129,6 @@ void ReturningPc::onReadyRead() {
 }
 
 void ReturningPc::onAnswered() {
-    m_replyTimer.stop();
     emit replyTimed(m_phase, double(m_stepClock.nsecsElapsed()) / 1e6);
     const qint64 size = m_options.sizes.at(m_fileIndex);
     switch (m_step) {
