@@ -2,7 +2,7 @@
 
 #include "FileWords.h"
 
-#include "monitor/transfer/SendAtOnce.h"
+#include "monitor/transfer/RawTcpConnection.h"
 #include "store/StoreFunctions.h"
 #include "store/TextCodec.h"
 
@@ -28,14 +28,25 @@ ReturningPc::ReturningPc(const Options& options, const TextCodec& codec, QObject
                                                  : QStringLiteral(" (got \"%1\")")
                                                        .arg(store::printablePreview(m_inbox))));
     });
-    connect(m_socket, &QTcpSocket::connected, this, [this] {
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        emit started();
-        beginFile();
-    });
-    connect(m_socket, &QTcpSocket::readyRead, this, &ReturningPc::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &ReturningPc::onClosed);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &ReturningPc::onClosed);
+    connect(m_socket, &QTcpSocket::connected, this, &ReturningPc::onConnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { onClosed(QString()); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this,
+            [this] { onClosed(m_socket->errorString()); });
+}
+
+void ReturningPc::onConnected() {
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The exchange runs on the plain descriptor, as a student program writes its socket.
+    m_socket->disconnect(this);
+    m_link = RawTcpConnection::takeOver(*m_socket, this);
+    if (!m_link) {
+        finishRun(QStringLiteral("cannot take over the connection"));
+        return;
+    }
+    connect(m_link, &RawTcpConnection::received, this, &ReturningPc::onReceived);
+    connect(m_link, &RawTcpConnection::closed, this, &ReturningPc::onClosed);
+    emit started();
+    beginFile();
 }
 
 void ReturningPc::start() {
@@ -105,18 +116,18 @@ void ReturningPc::sendStep(Step step) {
         // No answer to either: the console records the files and closes the connection.
         m_expected.clear();
         m_stepClock.start();
-        transfer::sendAtOnce(*m_socket, filewords::kFileSendedSucess + filewords::kEndProcess);
+        m_link->send(filewords::kFileSendedSucess + filewords::kEndProcess);
         return;
     }
     m_inbox.clear();
     m_stepClock.start();
     if (!m_replyTimer.isActive())
         m_replyTimer.start(m_options.timeoutMs);
-    transfer::sendAtOnce(*m_socket, out);
+    m_link->send(out);
 }
 
-void ReturningPc::onReadyRead() {
-    m_inbox += m_socket->readAll();
+void ReturningPc::onReceived(const QByteArray& bytes) {
+    m_inbox += bytes;
     if (m_finished || m_expected.isEmpty())
         return;
     if (m_inbox == m_expected) {
@@ -167,19 +178,20 @@ void ReturningPc::onAnswered() {
     }
 }
 
-void ReturningPc::onClosed() {
+void ReturningPc::onClosed(const QString& error) {
     if (m_finished)
         return;
+    const QString why = error.isEmpty() ? QStringLiteral("closed by the console") : error;
     if (m_step == Step::Closing)
         finishRun(QString()); // the console's answer to EndProcess
-    else if (!m_stepClock.isValid())
+    else if (!m_link)
         finishRun(QStringLiteral("cannot connect to %1:%2: %3")
                       .arg(m_options.host.toString())
                       .arg(m_options.port)
-                      .arg(m_socket->errorString()));
+                      .arg(why));
     else
         finishRun(QStringLiteral("connection lost waiting for the %1 answer: %2")
-                      .arg(phaseName(m_phase), m_socket->errorString()));
+                      .arg(phaseName(m_phase), why));
 }
 
 void ReturningPc::finishRun(const QString& failure) {
@@ -190,5 +202,9 @@ void ReturningPc::finishRun(const QString& failure) {
     m_replyTimer.stop();
     m_socket->disconnect(this);
     m_socket->abort();
+    if (m_link) {
+        m_link->disconnect(this);
+        m_link->abort();
+    }
     emit finished(this);
 }

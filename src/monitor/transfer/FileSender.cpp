@@ -1,6 +1,6 @@
 #include "FileSender.h"
 
-#include "SendAtOnce.h"
+#include "RawTcpConnection.h"
 #include "store/StoreFunctions.h"
 #include "TransferProtocol.h"
 
@@ -31,20 +31,36 @@ FileSender::FileSender(const QString& address, const QList<DispatchFile>& files,
       m_socket(new QTcpSocket(this)) {
     m_replyTimer.setSingleShot(true);
     connect(&m_replyTimer, &QTimer::timeout, this, &FileSender::onReplyTimer);
-    connect(m_socket, &QTcpSocket::connected, this, [this] {
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (m_files.isEmpty())
-            finish(Outcome::Sent, QString());
-        else
-            sendPhase();
-    });
-    connect(m_socket, &QTcpSocket::readyRead, this, &FileSender::onReadyRead);
+    connect(m_socket, &QTcpSocket::connected, this, &FileSender::onConnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &FileSender::onSocketError);
     connect(m_socket, &QTcpSocket::disconnected, this, &FileSender::onDisconnected);
 }
 
 FileSender::~FileSender() {
     m_socket->disconnect(this);
+}
+
+void FileSender::onConnected() {
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The exchange itself runs on the plain descriptor.
+    m_socket->disconnect(this);
+    m_link = RawTcpConnection::takeOver(*m_socket, this);
+    if (!m_link) {
+        finish(Outcome::Failed, QStringLiteral("無法使用與學生電腦的連線"));
+        return;
+    }
+    connect(m_link, &RawTcpConnection::received, this, &FileSender::onReceived);
+    connect(m_link, &RawTcpConnection::closed, this, [this](const QString& error) {
+        if (m_outcome != Outcome::Running)
+            return;
+        m_socketError = static_cast<int>(error.isEmpty() ? QAbstractSocket::RemoteHostClosedError
+                                                         : QAbstractSocket::NetworkError);
+        finish(Outcome::Failed, error.isEmpty() ? QStringLiteral("連線已關閉") : error);
+    });
+    if (m_files.isEmpty())
+        finish(Outcome::Sent, QString());
+    else
+        sendPhase();
 }
 
 void FileSender::start() {
@@ -95,7 +111,7 @@ void FileSender::sendPhase() {
     }
     m_reply.clear();
     m_waiting.start();
-    transfer::sendAtOnce(*m_socket, out);
+    m_link->send(out);
 }
 
 void FileSender::onReplyTimer() {
@@ -146,10 +162,10 @@ void FileSender::advance() {
     sendPhase();
 }
 
-void FileSender::onReadyRead() {
+void FileSender::onReceived(const QByteArray& bytes) {
     if (m_outcome != Outcome::Running)
         return;
-    m_reply += m_socket->readAll();
+    m_reply += bytes;
     if (m_expected.isEmpty()) {
         finish(Outcome::Failed,
                QStringLiteral("學生電腦送出未預期的資料：") + store::printablePreview(m_reply));
@@ -184,9 +200,14 @@ void FileSender::finish(Outcome outcome, const QString& reason) {
     m_reason = reason;
     m_replyTimer.stop();
     m_socket->disconnect(this);
-    if (outcome == Outcome::Sent)
-        m_socket->disconnectFromHost();
-    else
+    if (m_link) {
+        m_link->disconnect(this);
+        if (outcome == Outcome::Sent)
+            m_link->close();
+        else
+            m_link->abort();
+    } else {
         m_socket->abort();
+    }
     emit finished();
 }
