@@ -1,6 +1,5 @@
 #include "RawTcpConnection.h"
 
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 
@@ -11,7 +10,7 @@
 #include <unistd.h>
 
 namespace {
-// Read at a time; a lock-step message is far smaller, a longer arrival takes more reads.
+// Read at a time; a lock-step message is far smaller, a longer arrival takes more turns.
 constexpr qsizetype kReadSize = 16 * 1024;
 } // namespace
 
@@ -91,29 +90,19 @@ bool RawTcpConnection::holdsUnread() const {
 void RawTcpConnection::onReadable() {
     if (m_descriptor < 0)
         return;
-    const QPointer<RawTcpConnection> alive(this);
+    // One read per turn of the event loop: a PC that floods its connection never holds the
+    // others back, and the notification comes again while bytes remain.
     char buffer[kReadSize];
-    for (;;) {
-        const ssize_t got = ::recv(m_descriptor, buffer, sizeof buffer, 0);
-        if (got > 0) {
-            emit received(QByteArray(buffer, got));
-            if (!alive || m_descriptor < 0 || got < kReadSize)
-                return;
-        } else if (got == 0) {
-            shut(QString(), true);
-            return;
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return;
-        } else if (errno == ECONNRESET || errno == EPIPE) {
-            shut(QString(), true);
-            return;
-        } else {
-            shut(QString::fromLocal8Bit(std::strerror(errno)), true);
-            return;
-        }
-    }
+    ssize_t got;
+    do {
+        got = ::recv(m_descriptor, buffer, sizeof buffer, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got > 0)
+        emit received(QByteArray(buffer, got));
+    else if (got == 0 || errno == ECONNRESET || errno == EPIPE)
+        shut(QString(), true);
+    else if (errno != EAGAIN && errno != EWOULDBLOCK)
+        shut(QString::fromLocal8Bit(std::strerror(errno)), true);
 }
 
 void RawTcpConnection::onWritable() {
