@@ -3,6 +3,8 @@
 #include "monitor/transfer/ReturnService.h"
 #include "monitor/transfer/TransferProtocol.h"
 
+#include <QTcpSocket>
+
 namespace {
 constexpr int kBacklog = 1024;
 }
@@ -50,8 +52,7 @@ int FileTransferServer::connectedCount() const {
 ElementState FileTransferServer::state(int index) const {
     if (index <= 0 || index >= m_elements.size() || !m_elements[index])
         return ElementState::Closed;
-    return m_elements[index]->state() == QAbstractSocket::ConnectedState ? ElementState::Connected
-                                                                         : ElementState::Error;
+    return m_elements[index]->isConnected() ? ElementState::Connected : ElementState::Error;
 }
 
 void FileTransferServer::stop() {
@@ -70,10 +71,10 @@ void FileTransferServer::acceptPending() {
         const QString ip = transfer::peerIp(socket->peerAddress());
         int fromAddress = 0;
         int open = 0;
-        for (const QPointer<QTcpSocket>& element : std::as_const(m_elements)) {
+        for (const QPointer<ReturnSession>& element : std::as_const(m_elements)) {
             if (element) {
                 ++open;
-                fromAddress += transfer::peerIp(element->peerAddress()) == ip ? 1 : 0;
+                fromAddress += element->ip() == ip ? 1 : 0;
             }
         }
         if (!m_cap.admit(ip, fromAddress, open)) {
@@ -85,31 +86,28 @@ void FileTransferServer::acceptPending() {
                                                     [this](int i) { return !m_elements[i]; });
         if (index == m_elements.size())
             m_elements.append(nullptr);
-        m_elements[index] = socket;
-        // Connected ahead of the session, so an error is logged before the session ends.
-        connect(socket, &QTcpSocket::disconnected, this, [this, index] { closeElement(index); });
-        connect(socket, &QTcpSocket::errorOccurred, this,
-                [this, index](QAbstractSocket::SocketError error) {
-                    if (error != QAbstractSocket::RemoteHostClosedError)
-                        onError(index);
-                });
-        m_returns.accept(socket);
+        ReturnSession* session = m_returns.accept(socket);
+        // A session that ended at once (its connection gone before it started) frees its
+        // element by itself, queued.
+        m_elements[index] = session;
+        // Connected ahead of the session's own handling, so an error is logged before it ends.
+        connect(session, &ReturnSession::failed, this,
+                [this, index](const QString& error) { onError(index, error); });
+        connect(session, &ReturnSession::closed, this, [this, index] { closeElement(index); });
     }
 }
 
 void FileTransferServer::closeElement(int index) {
-    QTcpSocket* socket = m_elements[index];
-    if (!socket)
+    ReturnSession* session = m_elements[index];
+    if (!session)
         return;
     m_elements[index] = nullptr;
-    socket->disconnect(this);
-    socket->abort();
+    session->disconnect(this);
+    session->abort();
 }
 
-void FileTransferServer::onError(int index) {
-    const QString description = m_elements[index] ? m_elements[index]->errorString() : QString();
-    const QString ip =
-        m_elements[index] ? transfer::peerIp(m_elements[index]->peerAddress()) : QString();
+void FileTransferServer::onError(int index, const QString& description) {
+    const QString ip = m_elements[index] ? m_elements[index]->ip() : QString();
     closeElement(index);
     keepListening();
     m_log.writeFromPeer(ip, QStringLiteral("Wsk2_Error_Error"), description, QStringLiteral("0"),

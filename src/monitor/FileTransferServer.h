@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionCap.h"
+#include "monitor/transfer/ReturnSession.h"
 #include "SocketElements.h"
 #include "store/ErrorLog.h"
 
@@ -9,16 +10,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 class ReturnService;
 
 // The file socket of the monitoring console: student PCs connect here to return their result
 // files and test scores. Element 0 is the listener; accepted connections fill elements 1, 2, ...
 // in the same reuse order as the control socket. Each accepted connection is handed to the
-// return service, which speaks the return protocol on it and owns it from then on; this array
-// keeps track of the elements and handles their socket errors. A connection over the caps is
-// closed at once.
+// return service, whose session speaks the return protocol on it and owns it from then on; this
+// array keeps track of the sessions and handles their connection errors. A connection over the
+// caps is closed at once. Lives on the event loop's thread.
 class FileTransferServer : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +44,7 @@ private:
     void acceptPending();
     // Frees the element; a connection still open is cut (its session then ends itself).
     void closeElement(int index);
-    void onError(int index);
+    void onError(int index, const QString& description);
 
     ErrorLog m_log;
     ConnectionCap m_cap;
@@ -54,5 +54,5 @@ private:
     quint16 m_wantedPort = 0;
     quint16 m_port = 0;
     bool m_started = false;
-    QList<QPointer<QTcpSocket>> m_elements{nullptr}; // element 0 stands for the listener
+    QList<QPointer<ReturnSession>> m_elements{nullptr}; // element 0 stands for the listener
 };

@@ -238,3 +238,40 @@ TEST(ReturnFramerTest, FloodOfWordsIsCutInOnePass) {
     EXPECT_EQ(words, count);
     EXPECT_EQ(framer.buffered(), 0);
 }
+
+// After a short block the word alone is the word at once: the block was the last one. Only where
+// the same bytes could be the block's rest (a word exactly as long as the room left, or the first
+// bytes of a word) does the quiet decide.
+TEST(ReturnFramerTest, AWordAloneAfterAShortBlockIsTakenAtOnce) {
+    using Kind = ReturnFramer::Item::Kind;
+    struct Case {
+        const char* name;
+        qsizetype room;
+        QByteArray after;
+        QList<Taken> ready;   // without waiting
+        QList<Taken> settled; // once the stream is quiet
+    };
+    const Case cases[] = {
+        {"\"TheEnd\" with more room", 523, "TheEnd", {{Kind::Message, "TheEnd"}}, {}},
+        {"\"TheEnd\" with less room", 1, "TheEnd", {{Kind::Message, "TheEnd"}}, {}},
+        {"\"Command-Take\"", 100, "command-take", {{Kind::Message, "command-take"}}, {}},
+        {"\"TheEnd\" exactly as long as the room", 6, "TheEnd", {}, {{Kind::Message, "TheEnd"}}},
+        {"the first bytes of \"TheEnd\"", 3, "The", {}, {{Kind::BlockRest, "The"}}},
+        {"rest bytes, then the word",
+         523,
+         "xyzTheEnd",
+         {},
+         {{Kind::BlockRest, "xyz"}, {Kind::Message, "TheEnd"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReturnFramer framer;
+        framer.expectBlockRest(c.room);
+        framer.append(c.after);
+        QList<Taken> ready;
+        while (const auto item = framer.takeReady())
+            ready.append({item->kind, item->bytes});
+        EXPECT_EQ(ready, c.ready);
+        EXPECT_EQ(takeAll(framer), c.settled);
+    }
+}

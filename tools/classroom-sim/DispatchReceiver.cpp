@@ -2,6 +2,7 @@
 
 #include "FileWords.h"
 
+#include "monitor/transfer/RawTcpConnection.h"
 #include "store/StoreFunctions.h"
 #include "store/TextCodec.h"
 
@@ -27,26 +28,38 @@ bool isPlainName(const QString& name) {
 
 DispatchReceiver::DispatchReceiver(QTcpSocket* socket, const TextCodec& codec,
                                    const Options& options, QObject* parent)
-    : QObject(parent), m_socket(socket), m_codec(codec), m_options(options),
+    : QObject(parent), m_codec(codec), m_options(options),
       m_peer(socket->peerAddress().toString()) {
-    m_socket->setParent(this);
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setTimerType(Qt::PreciseTimer);
     m_silenceTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, &DispatchReceiver::onSettled);
     connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("the console stayed silent for %1 ms in the middle of a file")
-                 .arg(m_options.timeoutMs));
+        // One timer per file, not one restarted per read: the clock says how long is left.
+        const qint64 left = m_options.timeoutMs - m_sinceArrival.elapsed();
+        if (left > 0)
+            m_silenceTimer.start(static_cast<int>(left));
+        else
+            fail(QStringLiteral("the console stayed silent for %1 ms in the middle of a file")
+                     .arg(m_options.timeoutMs));
     });
-    connect(m_socket, &QTcpSocket::readyRead, this, &DispatchReceiver::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &DispatchReceiver::onDisconnected);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e != QAbstractSocket::RemoteHostClosedError)
-            fail(QStringLiteral("connection error: ") + m_socket->errorString());
+    // The exchange runs on the plain descriptor, as a student program reads its socket.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_link = RawTcpConnection::takeOver(*socket, this);
+    socket->deleteLater();
+    if (!m_link) {
+        QMetaObject::invokeMethod(
+            this, [this] { fail(QStringLiteral("cannot take over the connection")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    connect(m_link, &RawTcpConnection::received, this, &DispatchReceiver::onReceived);
+    connect(m_link, &RawTcpConnection::closed, this, [this](const QString& error) {
+        if (error.isEmpty())
+            onDisconnected();
+        else
+            fail(QStringLiteral("connection error: ") + error);
     });
-    if (m_socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &DispatchReceiver::onReadyRead, Qt::QueuedConnection);
 }
 
 DispatchReceiver::~DispatchReceiver() {
@@ -54,13 +67,14 @@ DispatchReceiver::~DispatchReceiver() {
         m_file->remove();
 }
 
-void DispatchReceiver::onReadyRead() {
+void DispatchReceiver::onReceived(const QByteArray& bytes) {
     if (m_ended)
         return;
-    m_buffer += m_socket->readAll();
+    m_buffer += bytes;
     if (!process())
         return;
-    if (m_state != State::Offer)
+    m_sinceArrival.start();
+    if (m_state != State::Offer && !m_silenceTimer.isActive())
         m_silenceTimer.start(m_options.timeoutMs);
     const bool waitsForQuiet = m_state == State::Name || m_state == State::Block;
     if (!waitsForQuiet || m_buffer.isEmpty()) {
@@ -217,13 +231,13 @@ bool DispatchReceiver::finishFile() {
 
 void DispatchReceiver::reply(const QByteArray& word) {
     if (m_options.replyDelayMs == 0) {
-        m_socket->write(word);
+        m_link->send(word);
         return;
     }
     // Lock-step: the console sends nothing before this answer, so answers keep their order.
     QTimer::singleShot(m_options.replyDelayMs, Qt::PreciseTimer, this, [this, word] {
         if (!m_ended)
-            m_socket->write(word);
+            m_link->send(word);
     });
 }
 
@@ -239,9 +253,9 @@ void DispatchReceiver::onDisconnected() {
 void DispatchReceiver::fail(const QString& reason) {
     if (m_ended)
         return;
-    m_socket->disconnect(this); // aborting reports the close: it is this failure
     emit failed(m_peer + QStringLiteral(": ") + reason);
-    m_socket->abort();
+    if (m_link)
+        m_link->abort();
     end();
 }
 
@@ -251,7 +265,10 @@ void DispatchReceiver::end() {
     m_ended = true;
     m_settleTimer.stop();
     m_silenceTimer.stop();
-    m_socket->disconnect(this);
+    if (m_link) {
+        m_link->disconnect(this);
+        m_link->close();
+    }
     emit finished();
     deleteLater();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QTcpSocket;
+class RawTcpConnection;
 class TextCodec;
 
 // A student PC's side of one dispatch connection from the console: answers every word of the
@@ -43,7 +44,7 @@ signals:
 private:
     enum class State { Offer, NameOffer, Name, Open, TakeOrEnd, Block };
 
-    void onReadyRead();
+    void onReceived(const QByteArray& bytes);
     void onSettled();
     void onDisconnected();
     // Consumes whatever is complete; false once the connection has failed.
@@ -59,13 +60,14 @@ private:
     void fail(const QString& reason);
     void end();
 
-    QTcpSocket* m_socket;
+    RawTcpConnection* m_link = nullptr;
     const TextCodec& m_codec;
     Options m_options;
     QString m_peer;
     QByteArray m_buffer;
     QTimer m_settleTimer;
     QTimer m_silenceTimer;
+    QElapsedTimer m_sinceArrival;
     QElapsedTimer m_fileClock;
     State m_state = State::Offer;
     QString m_name;

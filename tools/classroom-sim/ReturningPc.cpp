@@ -2,6 +2,7 @@
 
 #include "FileWords.h"
 
+#include "monitor/transfer/RawTcpConnection.h"
 #include "store/StoreFunctions.h"
 #include "store/TextCodec.h"
 
@@ -11,6 +12,12 @@ ReturningPc::ReturningPc(const Options& options, const TextCodec& codec, QObject
     : QObject(parent), m_options(options), m_codec(codec), m_socket(new QTcpSocket(this)) {
     m_replyTimer.setSingleShot(true);
     connect(&m_replyTimer, &QTimer::timeout, this, [this] {
+        // One timer for the run, not one restarted per step: the step's clock says what is left.
+        const qint64 left = m_options.timeoutMs - m_stepClock.elapsed();
+        if (m_stepClock.isValid() && left > 0) {
+            m_replyTimer.start(static_cast<int>(left));
+            return;
+        }
         if (m_step == Step::Closing)
             finishRun(QStringLiteral("the console kept the connection open after EndProcess"));
         else
@@ -21,14 +28,25 @@ ReturningPc::ReturningPc(const Options& options, const TextCodec& codec, QObject
                                                  : QStringLiteral(" (got \"%1\")")
                                                        .arg(store::printablePreview(m_inbox))));
     });
-    connect(m_socket, &QTcpSocket::connected, this, [this] {
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        emit started();
-        beginFile();
-    });
-    connect(m_socket, &QTcpSocket::readyRead, this, &ReturningPc::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &ReturningPc::onClosed);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &ReturningPc::onClosed);
+    connect(m_socket, &QTcpSocket::connected, this, &ReturningPc::onConnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { onClosed(QString()); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this,
+            [this] { onClosed(m_socket->errorString()); });
+}
+
+void ReturningPc::onConnected() {
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The exchange runs on the plain descriptor, as a student program writes its socket.
+    m_socket->disconnect(this);
+    m_link = RawTcpConnection::takeOver(*m_socket, this);
+    if (!m_link) {
+        finishRun(QStringLiteral("cannot take over the connection"));
+        return;
+    }
+    connect(m_link, &RawTcpConnection::received, this, &ReturningPc::onReceived);
+    connect(m_link, &RawTcpConnection::closed, this, &ReturningPc::onClosed);
+    emit started();
+    beginFile();
 }
 
 void ReturningPc::start() {
@@ -97,19 +115,19 @@ void ReturningPc::sendStep(Step step) {
     case Step::Closing:
         // No answer to either: the console records the files and closes the connection.
         m_expected.clear();
-        m_socket->write(filewords::kFileSendedSucess);
-        m_socket->write(filewords::kEndProcess);
-        m_replyTimer.start(m_options.timeoutMs);
+        m_stepClock.start();
+        m_link->send(filewords::kFileSendedSucess + filewords::kEndProcess);
         return;
     }
     m_inbox.clear();
     m_stepClock.start();
-    m_replyTimer.start(m_options.timeoutMs);
-    m_socket->write(out);
+    if (!m_replyTimer.isActive())
+        m_replyTimer.start(m_options.timeoutMs);
+    m_link->send(out);
 }
 
-void ReturningPc::onReadyRead() {
-    m_inbox += m_socket->readAll();
+void ReturningPc::onReceived(const QByteArray& bytes) {
+    m_inbox += bytes;
     if (m_finished || m_expected.isEmpty())
         return;
     if (m_inbox == m_expected) {
@@ -122,7 +140,6 @@ void ReturningPc::onReadyRead() {
 }
 
 void ReturningPc::onAnswered() {
-    m_replyTimer.stop();
     emit replyTimed(m_phase, double(m_stepClock.nsecsElapsed()) / 1e6);
     const qint64 size = m_options.sizes.at(m_fileIndex);
     switch (m_step) {
@@ -161,19 +178,20 @@ void ReturningPc::onAnswered() {
     }
 }
 
-void ReturningPc::onClosed() {
+void ReturningPc::onClosed(const QString& error) {
     if (m_finished)
         return;
+    const QString why = error.isEmpty() ? QStringLiteral("closed by the console") : error;
     if (m_step == Step::Closing)
         finishRun(QString()); // the console's answer to EndProcess
-    else if (!m_stepClock.isValid())
+    else if (!m_link)
         finishRun(QStringLiteral("cannot connect to %1:%2: %3")
                       .arg(m_options.host.toString())
                       .arg(m_options.port)
-                      .arg(m_socket->errorString()));
+                      .arg(why));
     else
         finishRun(QStringLiteral("connection lost waiting for the %1 answer: %2")
-                      .arg(phaseName(m_phase), m_socket->errorString()));
+                      .arg(phaseName(m_phase), why));
 }
 
 void ReturningPc::finishRun(const QString& failure) {
@@ -184,5 +202,9 @@ void ReturningPc::finishRun(const QString& failure) {
     m_replyTimer.stop();
     m_socket->disconnect(this);
     m_socket->abort();
+    if (m_link) {
+        m_link->disconnect(this);
+        m_link->abort();
+    }
     emit finished(this);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QTcpSocket;
+class RawTcpConnection;
 class TextCodec;
 
 // One simulated PC returning its test files to the console's file socket, as an asynchronous
@@ -55,14 +56,17 @@ private:
 
     void beginFile();
     void sendStep(Step step);
-    void onReadyRead();
+    void onConnected();
+    void onReceived(const QByteArray& bytes);
     void onAnswered();
-    void onClosed();
+    void onClosed(const QString& error);
     void finishRun(const QString& failure);
 
     Options m_options;
     const TextCodec& m_codec;
+    // Connects; the exchange then runs on the connection taken over from it.
     QTcpSocket* m_socket;
+    RawTcpConnection* m_link = nullptr;
     QTimer m_replyTimer;
     QElapsedTimer m_stepClock;
     QElapsedTimer m_fileClock;

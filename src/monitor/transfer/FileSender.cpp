@@ -1,9 +1,12 @@
 #include "FileSender.h"
 
+#include "RawTcpConnection.h"
 #include "store/StoreFunctions.h"
 #include "TransferProtocol.h"
 
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 // What the teacher reads when the connection to a student PC fails.
@@ -27,16 +30,8 @@ FileSender::FileSender(const QString& address, const QList<DispatchFile>& files,
     : QObject(parent), m_address(address), m_files(files), m_options(options),
       m_socket(new QTcpSocket(this)) {
     m_replyTimer.setSingleShot(true);
-    connect(&m_replyTimer, &QTimer::timeout, this,
-            [this] { finish(Outcome::Failed, QStringLiteral("等待學生電腦回應逾時")); });
-    connect(m_socket, &QTcpSocket::connected, this, [this] {
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (m_files.isEmpty())
-            finish(Outcome::Sent, QString());
-        else
-            sendPhase();
-    });
-    connect(m_socket, &QTcpSocket::readyRead, this, &FileSender::onReadyRead);
+    connect(&m_replyTimer, &QTimer::timeout, this, &FileSender::onReplyTimer);
+    connect(m_socket, &QTcpSocket::connected, this, &FileSender::onConnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &FileSender::onSocketError);
     connect(m_socket, &QTcpSocket::disconnected, this, &FileSender::onDisconnected);
 }
@@ -45,7 +40,31 @@ FileSender::~FileSender() {
     m_socket->disconnect(this);
 }
 
+void FileSender::onConnected() {
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The exchange itself runs on the plain descriptor.
+    m_socket->disconnect(this);
+    m_link = RawTcpConnection::takeOver(*m_socket, this);
+    if (!m_link) {
+        finish(Outcome::Failed, QStringLiteral("無法使用與學生電腦的連線"));
+        return;
+    }
+    connect(m_link, &RawTcpConnection::received, this, &FileSender::onReceived);
+    connect(m_link, &RawTcpConnection::closed, this, [this](const QString& error) {
+        if (m_outcome != Outcome::Running)
+            return;
+        m_socketError = static_cast<int>(error.isEmpty() ? QAbstractSocket::RemoteHostClosedError
+                                                         : QAbstractSocket::NetworkError);
+        finish(Outcome::Failed, error.isEmpty() ? QStringLiteral("連線已關閉") : error);
+    });
+    if (m_files.isEmpty())
+        finish(Outcome::Sent, QString());
+    else
+        sendPhase();
+}
+
 void FileSender::start() {
+    m_waiting.start();
     m_replyTimer.start(m_options.replyTimeoutMs);
     m_socket->connectToHost(m_address, m_options.port);
 }
@@ -56,7 +75,7 @@ void FileSender::cancel() {
 
 void FileSender::sendPhase() {
     const DispatchFile& file = m_files.at(m_fileIndex);
-    QByteArray out;
+    QByteArrayView out;
     switch (m_phase) {
     case Phase::SendFile:
         out = transfer::kSendFile;
@@ -78,18 +97,31 @@ void FileSender::sendPhase() {
         out = transfer::kCommandTake;
         m_expected = transfer::kGetCommandTake;
         break;
-    case Phase::Block:
-        out = file.bytes.mid(m_blockIndex * transfer::kBlockSize, transfer::kBlockSize);
+    case Phase::Block: {
+        const qsizetype at = m_blockIndex * transfer::kBlockSize;
+        out = QByteArrayView(file.bytes)
+                  .sliced(at, std::min<qsizetype>(transfer::kBlockSize, file.bytes.size() - at));
         m_expected = transfer::kGetBinaryData;
         break;
+    }
     case Phase::End:
         out = transfer::kTheEnd;
         m_expected = transfer::kTheEnd;
         break;
     }
     m_reply.clear();
-    m_replyTimer.start(m_options.replyTimeoutMs);
-    m_socket->write(out);
+    m_waiting.start();
+    m_link->send(out);
+}
+
+void FileSender::onReplyTimer() {
+    // One timer for the whole send, not one restarted per word: the clock of the latest word
+    // says how long its reply still has.
+    const qint64 left = m_options.replyTimeoutMs - m_waiting.elapsed();
+    if (left > 0)
+        m_replyTimer.start(static_cast<int>(left));
+    else
+        finish(Outcome::Failed, QStringLiteral("等待學生電腦回應逾時"));
 }
 
 void FileSender::advance() {
@@ -130,10 +162,10 @@ void FileSender::advance() {
     sendPhase();
 }
 
-void FileSender::onReadyRead() {
+void FileSender::onReceived(const QByteArray& bytes) {
     if (m_outcome != Outcome::Running)
         return;
-    m_reply += m_socket->readAll();
+    m_reply += bytes;
     if (m_expected.isEmpty()) {
         finish(Outcome::Failed,
                QStringLiteral("學生電腦送出未預期的資料：") + store::printablePreview(m_reply));
@@ -168,9 +200,14 @@ void FileSender::finish(Outcome outcome, const QString& reason) {
     m_reason = reason;
     m_replyTimer.stop();
     m_socket->disconnect(this);
-    if (outcome == Outcome::Sent)
-        m_socket->disconnectFromHost();
-    else
+    if (m_link) {
+        m_link->disconnect(this);
+        if (outcome == Outcome::Sent)
+            m_link->close();
+        else
+            m_link->abort();
+    } else {
         m_socket->abort();
+    }
     emit finished();
 }

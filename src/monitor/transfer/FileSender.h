@@ -3,14 +3,18 @@
 #include "DispatchPayload.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 class QTcpSocket;
+class RawTcpConnection;
 
 // Sends the dispatch files to one student PC over its own connection, one lock-step exchange at
 // a time: each word waits for its exact reply, which may arrive in pieces. A refused or lost
 // connection, a wrong reply or a PC that stays silent past the reply time-out ends the send.
+// Lives on the event loop's thread; every word and block goes out as soon as its turn comes, on
+// the plain descriptor of the connection.
 class FileSender : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +50,9 @@ private:
 
     void sendPhase();
     void advance();
-    void onReadyRead();
+    void onConnected();
+    void onReceived(const QByteArray& bytes);
+    void onReplyTimer();
     void onSocketError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void finish(Outcome outcome, const QString& reason);
@@ -54,8 +60,12 @@ private:
     QString m_address;
     QList<DispatchFile> m_files;
     Options m_options;
+    // Connects; the exchange then runs on the connection taken over from it.
     QTcpSocket* m_socket = nullptr;
+    RawTcpConnection* m_link = nullptr;
     QTimer m_replyTimer;
+    // Since the latest word went out (or the connection was asked for).
+    QElapsedTimer m_waiting;
     Phase m_phase = Phase::SendFile;
     int m_fileIndex = 0;
     qint64 m_blockIndex = 0;

@@ -13,38 +13,18 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace {
 const QString kDataArrivalModule = QStringLiteral("Wsk2_DataArrival_Err");
 
-struct Message {
-    QByteArray keyword;
-    QByteArray parameters;
-};
-
-// The word a message starts with ("Word..." or "[Word]..."), letter case ignored.
-std::optional<Message> parse(const QByteArray& message) {
-    const bool bracketed = message.startsWith('[');
-    const QByteArray body = bracketed ? message.mid(1) : message;
-    for (const QByteArray& keyword : transfer::returnKeywords()) {
-        if (body.size() < keyword.size() ||
-            qstrnicmp(body.constData(), keyword.constData(), keyword.size()) != 0)
-            continue;
-        QByteArray rest = body.mid(keyword.size());
-        if (bracketed && rest.startsWith(']'))
-            rest.remove(0, 1);
-        return Message{keyword, rest};
-    }
-    return std::nullopt;
-}
-
 // The parameter text after the word: leading blanks and one list separator dropped.
-QByteArray parameterList(QByteArray rest) {
+QByteArray parameterList(QByteArrayView rest) {
     while (rest.startsWith(' '))
-        rest.remove(0, 1);
+        rest = rest.sliced(1);
     if (rest.startsWith('|') || rest.startsWith(','))
-        rest.remove(0, 1);
-    return rest;
+        rest = rest.sliced(1);
+    return rest.toByteArray();
 }
 
 // A student-sent text made fit for one log line.
@@ -52,6 +32,21 @@ QString shown(const QString& text) {
     return text.size() > 80 ? text.left(80) + QStringLiteral("…") : text;
 }
 } // namespace
+
+std::optional<ReturnExchange::Word> ReturnExchange::parse(QByteArrayView message) {
+    const bool bracketed = message.startsWith('[');
+    const QByteArrayView body = bracketed ? message.sliced(1) : message;
+    for (const QByteArray& keyword : transfer::returnKeywords()) {
+        if (body.size() < keyword.size() ||
+            qstrnicmp(body.data(), keyword.constData(), keyword.size()) != 0)
+            continue;
+        QByteArrayView rest = body.sliced(keyword.size());
+        if (bracketed && rest.startsWith(']'))
+            rest = rest.sliced(1);
+        return Word{keyword, rest};
+    }
+    return std::nullopt;
+}
 
 ReturnExchange::ReturnExchange(ReturnService& service, ReturnLink& link, QString ip)
     : m_service(service), m_link(link), m_ip(std::move(ip)) {}
@@ -75,6 +70,8 @@ bool ReturnExchange::quiet(bool graceOver) {
     drain();
     if (m_over)
         return false;
+    if (m_syncing)
+        return true; // what came meanwhile is handled once the file is on the disk
     if (!graceOver && tailWaits())
         return true;
     while (!m_over) {
@@ -93,12 +90,53 @@ void ReturnExchange::closed() {
 }
 
 void ReturnExchange::drain() {
-    while (!m_over) {
-        const std::optional<ReturnFramer::Item> item = m_framer.takeReady();
+    if (m_draining)
+        return; // a file synced at once finishes inside the drain that finished it
+    m_draining = true;
+    const auto done = qScopeGuard([this] { m_draining = false; });
+    while (!m_over && !m_syncing) {
+        std::optional<ReturnFramer::Item> item = m_framer.takeReady();
+        if (!item && tailIsCompleteForStep())
+            item = m_framer.takeTail();
         if (!item)
             return;
         handle(*item);
     }
+}
+
+bool ReturnExchange::tailIsCompleteForStep() const {
+    if (m_framer.buffered() == 0 || m_framer.inBlockRest())
+        return false;
+    switch (m_framer.mode()) {
+    case ReturnFramer::Mode::Block:
+        return false; // a short block: the last one, or one a pause cut short
+    case ReturnFramer::Mode::Name:
+        return true; // the name comes alone; a rest a pause cut off is taken later
+    case ReturnFramer::Mode::Text:
+        break;
+    }
+    if (m_framer.tailIsPartialWord())
+        return false;
+    const std::optional<Word> word = parse(m_framer.pending());
+    switch (m_step) {
+    case Step::Idle:
+        // A file starts with "SendFile"; "SendFileName" is sent only after its answer.
+        return word && word->keyword == transfer::kSendFile && word->parameters.isEmpty();
+    case Step::Named:
+        // A seat folder that has begun may grow: its rest is taken before the first block.
+        if (word && word->keyword == transfer::kOpenFileToWrite)
+            return word->parameters != ",";
+        return !m_framer.tailEndsWithStartOf(transfer::kOpenFileToWrite); // the name's rest
+    case Step::Open:
+        // Text before the first block is the seat folder's rest.
+        return !m_file && !word && !(m_openParameters.isEmpty() && m_framer.pending() == ",") &&
+               !m_framer.tailEndsWithStartOf(transfer::kCommandTake) &&
+               !m_framer.tailEndsWithStartOf(transfer::kTheEnd);
+    case Step::Offered:
+    case Step::NameDue:
+        break;
+    }
+    return false;
 }
 
 bool ReturnExchange::tailWaits() const {
@@ -108,15 +146,23 @@ bool ReturnExchange::tailWaits() const {
         return true;
     if (m_framer.buffered() > ControlMessage::kLongestWaitingTail)
         return false;
-    const std::optional<Message> message = parse(m_framer.pending());
-    if (!message)
+    // The word this step expects may be arriving behind the text before it.
+    if ((m_step == Step::Named && m_framer.tailEndsWithStartOf(transfer::kOpenFileToWrite)) ||
+        (m_step == Step::Open && !m_file &&
+         (m_framer.tailEndsWithStartOf(transfer::kCommandTake) ||
+          m_framer.tailEndsWithStartOf(transfer::kTheEnd))))
+        return true;
+    if (m_step == Step::Open && !m_file && m_openParameters.isEmpty() && m_framer.pending() == ",")
+        return true; // the seat folder has not begun
+    const std::optional<Word> word = parse(m_framer.pending());
+    if (!word)
         return false;
-    if (message->keyword == transfer::kOpenFileToWrite)
-        return message->parameters == ",";
-    const QString parameters = m_service.codec().decode(parameterList(message->parameters));
-    if (message->keyword == transfer::kScoreSendFromClient)
+    if (word->keyword == transfer::kOpenFileToWrite)
+        return word->parameters == ",";
+    const QString parameters = m_service.codec().decode(parameterList(word->parameters));
+    if (word->keyword == transfer::kScoreSendFromClient)
         return parameters.split(QLatin1Char('|')).size() < ScoreFiling::returnedTestFields();
-    if (message->keyword == transfer::kEnterMode)
+    if (word->keyword == transfer::kEnterMode)
         return parameters.split(QLatin1Char(',')).size() <
                ControlMessage::fieldsRead(ControlCommand::EnterMode);
     return false;
@@ -133,53 +179,71 @@ void ReturnExchange::handle(const ReturnFramer::Item& item) {
     case ReturnFramer::Item::Kind::Message:
         break;
     }
-    if (m_step == 1) {
+    const std::optional<Word> word = parse(item.bytes);
+    switch (m_step) {
+    case Step::NameDue:
         // While a name is awaited only a whole protocol word is a message.
-        const std::optional<Message> message = parse(item.bytes);
-        if (!message || !message->parameters.isEmpty()) {
-            handleName(item.bytes);
+        if (!word || !word->parameters.isEmpty()) {
+            if (setName(item.bytes)) {
+                m_step = Step::Named;
+                m_framer.setMode(ReturnFramer::Mode::Text);
+                reply(transfer::kGetFileName);
+            }
             return;
         }
+        break;
+    case Step::Named:
+        // "OpenFileToWrite" comes next: bytes before it continue a name a pause cut short.
+        if (!word || word->keyword != transfer::kOpenFileToWrite) {
+            setName(m_nameBytes + item.bytes);
+            return;
+        }
+        break;
+    case Step::Open:
+        // Until the first block, text that is no word continues a seat folder a pause cut short.
+        if (!m_file && !word) {
+            setSeat(m_openParameters + item.bytes);
+            return;
+        }
+        break;
+    case Step::Idle:
+    case Step::Offered:
+        break;
     }
-    handleMessage(item.bytes);
-}
-
-void ReturnExchange::handleMessage(const QByteArray& text) {
-    const std::optional<Message> message = parse(text);
-    const bool bare = message && message->parameters.trimmed().isEmpty();
-    const bool takesParameters = message && transfer::takesParameters(message->keyword);
-    if (!bare && !takesParameters) {
-        if (m_step == 2) {
-            // The name's rest, when a pause cut it: the PC sent it before "OpenFileToWrite".
-            handleName(text);
-        } else if (m_step == 3) {
+    const bool bare = word && word->parameters.trimmed().isEmpty();
+    if (!bare && !(word && transfer::takesParameters(word->keyword))) {
+        if (m_step == Step::Open)
             fail(QStringLiteral("學生電腦 IP=") + m_ip + QStringLiteral(" 傳送檔案 ") +
                  shown(m_fileName) + QStringLiteral(" 時送來無法歸屬的資料：") +
-                 shown(m_service.codec().decode(text)));
-        }
+                 shown(m_service.codec().decode(item.bytes)));
         return; // anything else is not a message of this socket: ignored
     }
-    const QByteArray& word = message->keyword;
-    if (word == transfer::kOpenFileToWrite) {
-        if (m_step == 2)
-            openFile(message->parameters);
-    } else if (word == transfer::kScoreSendFromClient) {
-        fileScore(parameterList(message->parameters));
-    } else if (word == transfer::kEnterMode) {
-        enterMode(parameterList(message->parameters));
-    } else if (word == transfer::kSendFile) {
+    handleMessage(*word);
+}
+
+void ReturnExchange::handleMessage(const Word& word) {
+    const QByteArray& keyword = word.keyword;
+    if (keyword == transfer::kOpenFileToWrite) {
+        if (m_step == Step::Named)
+            acceptOpen(word.parameters);
+    } else if (keyword == transfer::kScoreSendFromClient) {
+        fileScore(parameterList(word.parameters));
+    } else if (keyword == transfer::kEnterMode) {
+        enterMode(parameterList(word.parameters));
+    } else if (keyword == transfer::kSendFile) {
         discardFile();
-        m_step = 0;
+        m_step = Step::Offered;
         m_framer.setMode(ReturnFramer::Mode::Text);
         reply(transfer::kAcceptFile);
-    } else if (word == transfer::kSendFileName) {
+    } else if (keyword == transfer::kSendFileName) {
         discardFile();
-        m_step = 1;
+        m_step = Step::NameDue;
         m_fileName.clear();
+        m_nameBytes.clear();
         m_framer.setMode(ReturnFramer::Mode::Name);
         reply(transfer::kAcceptFileName);
-    } else if (word == transfer::kCommandTake) {
-        if (m_step != 3)
+    } else if (keyword == transfer::kCommandTake) {
+        if (m_step != Step::Open || (!m_file && !createFile()))
             return;
         if (m_blockRoom > 0) {
             fail(QStringLiteral("學生電腦 IP=") + m_ip + QStringLiteral(" 傳送檔案 ") +
@@ -190,76 +254,83 @@ void ReturnExchange::handleMessage(const QByteArray& text) {
         }
         m_framer.setMode(ReturnFramer::Mode::Block);
         reply(transfer::kGetCommandTake);
-    } else if (word == transfer::kTheEnd) {
-        if (m_step == 3)
+    } else if (keyword == transfer::kTheEnd) {
+        if (m_step == Step::Open && (m_file || createFile()))
             finishFile();
-    } else if (word == transfer::kClientReadyToSendScoreFile) {
+    } else if (keyword == transfer::kClientReadyToSendScoreFile) {
         if (m_service.host().returnFilesRequested())
             reply(transfer::kWaiting);
-    } else if (word == transfer::kFileSendedSucess) {
+    } else if (keyword == transfer::kFileSendedSucess) {
         markFilesSent();
-    } else if (word == transfer::kEndProcess) {
+    } else if (keyword == transfer::kEndProcess) {
         m_over = true;
         m_link.end();
     }
     // "Can_I_Sending_Now?" needs nothing.
 }
 
-void ReturnExchange::handleName(const QByteArray& raw) {
-    const bool rest = m_step == 2;
-    const QString name = m_service.codec().decode(rest ? m_nameBytes + raw : raw);
+bool ReturnExchange::setName(const QByteArray& bytes) {
+    const QString name = m_service.codec().decode(bytes);
     QString why;
     if (!transfer::isSafeReturnName(name, &why)) {
         fail(QStringLiteral("學生電腦 IP=") + m_ip + QStringLiteral(" 傳送的檔案名稱不安全（") +
              why + QStringLiteral("）：") + shown(name));
-        return;
+        return false;
     }
-    m_nameBytes = rest ? m_nameBytes + raw : raw;
+    m_nameBytes = bytes;
     m_fileName = name;
-    m_step = 2;
-    m_framer.setMode(ReturnFramer::Mode::Text);
-    if (!rest)
-        reply(transfer::kGetFileName);
+    return true;
 }
 
-void ReturnExchange::openFile(const QByteArray& parameters) {
+bool ReturnExchange::setSeat(const QByteArray& parameters) {
     QString subFolder;
     if (!parameters.isEmpty()) {
         if (!parameters.startsWith(',')) {
             fail(QStringLiteral("學生電腦 IP=") + m_ip +
                  QStringLiteral(" 傳送的開檔指令無法辨識：") +
                  shown(m_service.codec().decode(parameters)));
-            return;
+            return false;
         }
         subFolder = m_service.codec().decode(parameters.mid(1));
         QString why;
         if (!transfer::isSafeReturnName(subFolder, &why)) {
             fail(QStringLiteral("學生電腦 IP=") + m_ip + QStringLiteral(" 傳送的目錄名稱不安全（") +
                  why + QStringLiteral("）：") + shown(subFolder));
-            return;
+            return false;
         }
     }
-    const QString folder = transfer::returnFolder(m_service.subjectFolder(), subFolder);
+    m_openParameters = parameters;
+    m_subFolder = subFolder;
+    return true;
+}
+
+void ReturnExchange::acceptOpen(QByteArrayView parameters) {
+    if (!setSeat(parameters.toByteArray()))
+        return;
+    m_blockRoom = 0;
+    m_step = Step::Open;
+    reply(transfer::kReadyToAccept);
+}
+
+bool ReturnExchange::createFile() {
+    const QString folder = transfer::returnFolder(m_service.subjectFolder(), m_subFolder);
     if (!QDir().mkpath(folder)) {
         fail(QStringLiteral("無法建立目錄：") + QDir::toNativeSeparators(folder));
-        return;
+        return false;
     }
     auto file = std::make_unique<QSaveFile>(QDir(folder).filePath(m_fileName));
     if (!file->open(QIODevice::WriteOnly)) {
         fail(QStringLiteral("無法寫入檔案：") + QDir::toNativeSeparators(file->fileName()) +
              QStringLiteral("：") + file->errorString());
-        return;
+        return false;
     }
     m_file = std::move(file);
-    m_subFolder = subFolder;
     m_folder = folder;
-    m_blockRoom = 0;
-    m_step = 3;
-    reply(transfer::kReadyToAccept);
+    return true;
 }
 
 void ReturnExchange::writeBlock(const QByteArray& bytes) {
-    if (m_step != 3 || !m_file || !write(bytes))
+    if (m_step != Step::Open || !m_file || !write(bytes))
         return;
     m_blockRoom = transfer::kBlockSize - bytes.size();
     if (m_blockRoom > 0)
@@ -268,7 +339,7 @@ void ReturnExchange::writeBlock(const QByteArray& bytes) {
 }
 
 void ReturnExchange::writeBlockRest(const QByteArray& bytes) {
-    if (m_step != 3 || !m_file)
+    if (m_step != Step::Open || !m_file)
         return;
     // A rest that holds a word of the exchange cannot be told from a word sent too early.
     const QByteArray lower = bytes.toLower();
@@ -291,7 +362,25 @@ bool ReturnExchange::write(const QByteArray& bytes) {
 }
 
 void ReturnExchange::finishFile() {
+    // Synced first, where the link syncs (the only wait of the file's end); nothing else is
+    // handled meanwhile: the PC waits for the answer.
+    m_syncing = true;
+    m_link.syncToDisk(*m_file, [this](bool synced) {
+        m_syncing = false;
+        if (m_over || !m_file)
+            return;
+        if (synced)
+            commitFile();
+        else
+            fail(QStringLiteral("無法完成檔案：") + QDir::toNativeSeparators(m_file->fileName()) +
+                 QStringLiteral("：無法寫入磁碟"));
+        drain();
+    });
+}
+
+void ReturnExchange::commitFile() {
     const QString path = m_file->fileName();
+    // The data is on the disk: the commit's own sync has nothing left to write.
     if (!m_file->commit()) {
         const QString error = m_file->errorString();
         m_file.reset();
@@ -300,7 +389,7 @@ void ReturnExchange::finishFile() {
         return;
     }
     m_file.reset();
-    m_step = 0;
+    m_step = Step::Idle;
     m_blockRoom = 0;
     m_service.overwrites().fileLanded(m_folder, seatForRecord(), m_fileName, m_ip);
     reply(transfer::kTheEnd);
@@ -384,6 +473,6 @@ void ReturnExchange::discardFile() {
         m_file.reset();
     }
     m_blockRoom = 0;
-    if (m_step == 3)
-        m_step = 0;
+    if (m_step == Step::Open)
+        m_step = Step::Idle;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QSaveFile;
 class ReturnLink;
@@ -14,12 +15,20 @@ class ReturnService;
 // receives its returned files into the subject folder, its typing test score and its "files sent"
 // notice, answering each step on its link.
 //
-// A file is written under a temporary name and appears under its own name only on "TheEnd", and
-// only when every block is whole: a block cut short by a pause is provisional, and bytes that
-// follow it before the next word are its rest (no second answer). A transfer whose bytes cannot
-// be placed (a short block followed by another block, unknown bytes while a file is open) is
-// refused. A refusal, a name that could leave the subject folder and every other message the
-// console cannot handle are logged and end the connection.
+// The exchange is lock-step, so each step knows what comes next, and a word that is complete for
+// the step is answered at once: "SendFile" between files ("SendFileName" only follows its
+// answer), the file name, "OpenFileToWrite" with or without its seat folder, every whole block
+// and the word after it. Only a block shorter than 1023 bytes waits for the quiet time: it may be
+// the last one or one a pause cut short.
+//
+// Nothing is lost when a pause cuts a piece short after it was answered: bytes before
+// "OpenFileToWrite" continue the name, text before the first block continues the seat folder (the
+// file is created at the first block or "TheEnd"), and bytes after a short block, before the next
+// word, are its rest (no second answer). A file is written under a temporary name and appears
+// under its own name only on "TheEnd", and only when every block is whole. A transfer whose
+// bytes cannot be placed (a short block followed by another block, unknown bytes while a file is
+// open) is refused. A refusal, a name that could leave the subject folder and every other message
+// the console cannot handle are logged and end the connection.
 class ReturnExchange {
 public:
     ReturnExchange(ReturnService& service, ReturnLink& link, QString ip);
@@ -42,15 +51,35 @@ public:
     QString ip() const { return m_ip; }
 
 private:
+    // Where the exchange stands with the file being returned.
+    enum class Step {
+        Idle,    // between files
+        Offered, // "SendFile" answered: "SendFileName" comes next
+        NameDue, // "SendFileName" answered: the file name comes next
+        Named,   // the name answered: "OpenFileToWrite" comes next
+        Open,    // "OpenFileToWrite" answered: blocks and "TheEnd" come next
+    };
+    // A message's word ("Word..." or "[Word]...") and the text after it (a view into the
+    // message).
+    struct Word {
+        QByteArray keyword;
+        QByteArrayView parameters;
+    };
+    static std::optional<Word> parse(QByteArrayView message);
+
     void drain();
+    bool tailIsCompleteForStep() const;
     void handle(const ReturnFramer::Item& item);
-    void handleMessage(const QByteArray& message);
-    void handleName(const QByteArray& raw);
-    void openFile(const QByteArray& parameters);
+    void handleMessage(const Word& word);
+    bool setName(const QByteArray& bytes);
+    bool setSeat(const QByteArray& parameters);
+    void acceptOpen(QByteArrayView parameters);
+    bool createFile();
     void writeBlock(const QByteArray& bytes);
     void writeBlockRest(const QByteArray& bytes);
     bool write(const QByteArray& bytes);
     void finishFile();
+    void commitFile();
     void fileScore(const QByteArray& parameters);
     void enterMode(const QByteArray& parameters);
     void markFilesSent();
@@ -66,15 +95,20 @@ private:
     ReturnLink& m_link;
     QString m_ip;
     ReturnFramer m_framer;
-    // 0 idle, 1 file name awaited, 2 name received, 3 file open.
-    int m_step = 0;
+    Step m_step = Step::Idle;
     QString m_fileName;
     // The name as sent: its rest may still come (a character cut in two included).
     QByteArray m_nameBytes;
+    // What followed "OpenFileToWrite" (",seat"): its rest may still come before the first block.
+    QByteArray m_openParameters;
     QString m_subFolder;
     QString m_folder;
+    // Created at the first block or "TheEnd", once the seat folder is whole.
     std::unique_ptr<QSaveFile> m_file;
     // Room left in the last block when it came out short; its rest may still come.
     qsizetype m_blockRoom = 0;
+    // The finished file is being synced: nothing more is handled until it is.
+    bool m_syncing = false;
+    bool m_draining = false;
     bool m_over = false;
 };

@@ -39,7 +39,19 @@ const QList<QByteArray>& blockEnds() {
 
 void ReturnFramer::append(const QByteArray& bytes) {
     m_buffer += bytes;
-    m_lower += lowered(bytes);
+}
+
+const QByteArray& ReturnFramer::lower() const {
+    // Only text is ever looked at in lower case: a block handed on whole is never lowered.
+    if (m_lowered < m_buffer.size()) {
+        m_lower.resize(m_buffer.size());
+        for (qsizetype at = std::max(m_lowered, m_start); at < m_buffer.size(); ++at) {
+            const char c = m_buffer[at];
+            m_lower[at] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        m_lowered = m_buffer.size();
+    }
+    return m_lower;
 }
 
 void ReturnFramer::setMode(Mode mode) {
@@ -50,6 +62,7 @@ void ReturnFramer::setMode(Mode mode) {
 void ReturnFramer::clear() {
     m_buffer.clear();
     m_lower.clear();
+    m_lowered = 0;
     m_start = 0;
     m_scanFrom = 0;
     m_restRoom = 0;
@@ -59,7 +72,15 @@ std::optional<ReturnFramer::Item> ReturnFramer::takeReady() {
     if (buffered() == 0)
         return std::nullopt;
     if (m_restRoom > 0) {
-        if (buffered() < m_restRoom)
+        // A word alone after a short block: the block was the last one. A word exactly as long
+        // as the room left could also be the block's rest, and the first bytes of a word could be
+        // either: the quiet decides.
+        const qsizetype word = bufferIsBlockEnd();
+        if (word > 0 && word != m_restRoom) {
+            m_restRoom = 0;
+            return take(Item::Kind::Message, word);
+        }
+        if (word > 0 || bufferStartsBlockEnd() || buffered() < m_restRoom)
             return std::nullopt;
         const qsizetype room = m_restRoom;
         m_restRoom = 0;
@@ -81,6 +102,12 @@ std::optional<ReturnFramer::Item> ReturnFramer::takeReady() {
     if (isWholeUnambiguousWord())
         return take(Item::Kind::Message, buffered());
     return std::nullopt;
+}
+
+std::optional<ReturnFramer::Item> ReturnFramer::takeTail() {
+    if (buffered() == 0 || m_mode == Mode::Block || m_restRoom > 0)
+        return std::nullopt;
+    return take(Item::Kind::Message, buffered());
 }
 
 std::optional<ReturnFramer::Item> ReturnFramer::takeSettled() {
@@ -105,15 +132,42 @@ std::optional<ReturnFramer::Item> ReturnFramer::takeSettled() {
 
 qsizetype ReturnFramer::wordAtEnd() const {
     for (const QByteArray& word : blockEnds()) {
-        if (buffered() >= word.size() && m_lower.endsWith(word))
+        if (buffered() >= word.size() && lower().endsWith(word))
             return word.size();
     }
     return 0;
 }
 
+qsizetype ReturnFramer::bufferIsBlockEnd() const {
+    for (const QByteArray& word : blockEnds()) {
+        if (buffered() == word.size() && lower().endsWith(word))
+            return word.size();
+    }
+    return 0;
+}
+
+bool ReturnFramer::bufferStartsBlockEnd() const {
+    const QByteArrayView tail = QByteArrayView(lower()).sliced(m_start);
+    for (const QByteArray& word : blockEnds()) {
+        if (tail.size() < word.size() && word.startsWith(tail))
+            return true;
+    }
+    return false;
+}
+
+bool ReturnFramer::tailEndsWithStartOf(const QByteArray& word) const {
+    const QByteArray lowerWord = lowered(word);
+    const QByteArrayView tail = QByteArrayView(lower()).sliced(m_start);
+    for (qsizetype length = std::min(tail.size(), lowerWord.size() - 1); length > 0; --length) {
+        if (tail.endsWith(QByteArrayView(lowerWord).first(length)))
+            return true;
+    }
+    return false;
+}
+
 qsizetype ReturnFramer::nextMessageStart() {
-    const char* lower = m_lower.constData();
-    const qsizetype size = m_lower.size();
+    const char* lower = this->lower().constData();
+    const qsizetype size = m_buffer.size();
     // A message of the form "[Word] ..." carries its own word at its second byte.
     const qsizetype own = m_start + (lower[m_start] == '[' ? 2 : 1);
     for (qsizetype at = std::max(m_scanFrom, own); at < size; ++at) {
@@ -141,7 +195,7 @@ qsizetype ReturnFramer::nextMessageStart() {
 }
 
 bool ReturnFramer::isWholeUnambiguousWord() const {
-    const QByteArray rest = m_lower.mid(m_start);
+    const QByteArrayView rest = QByteArrayView(lower()).sliced(m_start);
     bool whole = false;
     for (qsizetype i = 0; i < words().size(); ++i) {
         const QByteArray& word = words()[i];
@@ -158,7 +212,7 @@ bool ReturnFramer::tailIsPartialWord() const {
     constexpr qsizetype kLongestWord = 32;
     if (m_mode != Mode::Text || m_restRoom > 0 || buffered() > kLongestWord)
         return false;
-    QByteArray rest = m_lower.mid(m_start);
+    QByteArray rest = lower().mid(m_start);
     if (rest.startsWith('['))
         rest.remove(0, 1);
     // A whole word ("SendFile") is complete even when a longer one starts with it.
@@ -180,11 +234,13 @@ ReturnFramer::Item ReturnFramer::take(Item::Kind kind, qsizetype length) {
     if (m_start == m_buffer.size()) {
         m_buffer.clear();
         m_lower.clear();
+        m_lowered = 0;
         m_start = 0;
         m_scanFrom = 0;
     } else if (m_start >= kDropAt && m_start * 2 >= m_buffer.size()) {
         m_buffer.remove(0, m_start);
-        m_lower.remove(0, m_start);
+        m_lower.remove(0, std::min(m_start, m_lower.size()));
+        m_lowered = std::max<qsizetype>(0, m_lowered - m_start);
         m_scanFrom -= m_start;
         m_start = 0;
     }

@@ -7,17 +7,22 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 class AppContext;
+class QFileDevice;
 class QTcpSocket;
 class ReturnHost;
 class ReturnSession;
 class TextCodec;
 
 // The console's side of returned files: takes over the accepted connections of the file socket
-// and holds what their sessions share (the overwrite memory, the wire codec).
+// and holds what their sessions share (the overwrite memory, the wire codec). Lives on the event
+// loop's thread; returned files are synced to the disk on threads of its own, so that one PC's
+// sync never holds the other PCs' exchanges.
 class ReturnService : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +38,10 @@ public:
 
     // <data folder>/Test/<return folder of the current subject>.
     QString subjectFolder() const;
+
+    // Syncs what was written to `file` on a sync thread, then calls `done` on this thread with
+    // whether it worked, unless `requester` is gone by then.
+    void syncToDisk(QFileDevice& file, QObject* requester, std::function<void(bool synced)> done);
 
     const AppContext& context() const { return m_context; }
     ReturnHost& host() const { return m_host; }
@@ -59,4 +68,5 @@ private:
     StudentPcTable m_pcs;
     ScoreFiling m_scores;
     int m_sessions = 0;
+    QThreadPool m_syncs;
 };

@@ -1,5 +1,6 @@
 #include "ReturnSession.h"
 
+#include "RawTcpConnection.h"
 #include "ReturnService.h"
 #include "TransferProtocol.h"
 
@@ -7,73 +8,76 @@
 
 #include <QTcpSocket>
 
-namespace {
-// The most bytes taken from the socket at a time: one PC's flood never holds the event loop for
-// long, and the system's buffer pushes back on the sender meanwhile.
-constexpr qint64 kReadSlice = 16 * 1024;
-} // namespace
-
 ReturnSession::ReturnSession(QTcpSocket* socket, ReturnService& service, QObject* parent)
-    : QObject(parent), m_service(service), m_socket(socket),
+    : QObject(parent), m_service(service), m_link(nullptr),
       m_exchange(service, *this, transfer::peerIp(socket->peerAddress())),
       m_settle(StreamLimits::of(service.context().settings)) {
-    m_socket->setParent(this);
-    m_socket->setReadBufferSize(kReadSlice);
-    m_settle.watch(m_socket);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_early = socket->readAll();
+    m_link = RawTcpConnection::takeOver(*socket, this);
+    socket->deleteLater();
     connect(&m_settle, &StreamSettle::quiet, this, &ReturnSession::onQuiet);
-    connect(m_socket, &QTcpSocket::readyRead, this, &ReturnSession::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &ReturnSession::onDisconnected);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &ReturnSession::onSocketError);
+    if (!m_link)
+        return;
+    connect(m_link, &RawTcpConnection::received, this, &ReturnSession::onReceived);
+    connect(m_link, &RawTcpConnection::closed, this, [this](const QString& error) {
+        if (!error.isEmpty())
+            emit failed(error);
+        finish();
+    });
 }
 
-ReturnSession::~ReturnSession() {
-    m_socket->disconnect(this);
-}
+ReturnSession::~ReturnSession() = default;
 
 void ReturnSession::start() {
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        QMetaObject::invokeMethod(this, &ReturnSession::onDisconnected, Qt::QueuedConnection);
+    if (!m_link) {
+        QMetaObject::invokeMethod(this, &ReturnSession::finish, Qt::QueuedConnection);
         return;
     }
-    if (m_socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &ReturnSession::onReadyRead, Qt::QueuedConnection);
+    if (!m_early.isEmpty())
+        onReceived(std::exchange(m_early, {}));
 }
 
-void ReturnSession::onReadyRead() {
-    const qint64 cap = m_service.context().settings.bufferCap;
-    bool arrived = false;
-    while (!m_exchange.isOver() && m_socket->bytesAvailable() > 0) {
-        // Never more than one byte past the cap: a flood is refused before it is scanned.
-        const qint64 room = cap + 1 - m_exchange.buffered();
-        m_exchange.received(m_socket->read(std::min(room, kReadSlice)));
-        arrived = true;
-    }
-    if (m_exchange.isOver()) {
-        m_socket->readAll();
+void ReturnSession::abort() {
+    if (m_link)
+        m_link->abort();
+    finish();
+}
+
+void ReturnSession::onReceived(const QByteArray& bytes) {
+    m_exchange.received(bytes);
+    if (m_exchange.isOver() || m_exchange.buffered() == 0)
         m_settle.stop();
-    } else if (m_exchange.buffered() == 0) {
-        m_settle.stop();
-    } else if (arrived) {
+    else
         m_settle.arrived();
-    }
 }
 
 void ReturnSession::onQuiet(bool graceOver) {
+    // Bytes waiting in the system came while the event loop was busy: they are read first.
+    if (m_link && m_link->holdsUnread()) {
+        m_link->readNow();
+        return;
+    }
     if (m_exchange.quiet(graceOver))
         m_settle.waitForGrace();
 }
 
 void ReturnSession::reply(const QByteArray& bytes) {
-    m_socket->write(bytes);
+    if (m_link)
+        m_link->send(bytes);
+}
+
+void ReturnSession::syncToDisk(QFileDevice& file, const std::function<void(bool synced)>& done) {
+    m_service.syncToDisk(file, this, done);
 }
 
 void ReturnSession::end() {
-    m_settle.stop();
-    m_socket->disconnectFromHost();
+    if (m_link)
+        m_link->close();
+    finish();
 }
 
-void ReturnSession::onDisconnected() {
+void ReturnSession::finish() {
     if (m_closed)
         return;
     m_closed = true;
@@ -81,13 +85,4 @@ void ReturnSession::onDisconnected() {
     m_exchange.closed();
     emit closed();
     deleteLater();
-}
-
-void ReturnSession::onSocketError(QAbstractSocket::SocketError error) {
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        return; // the student's normal goodbye
-    // The file socket that accepted the connection logs the error and listens again.
-    m_exchange.closed();
-    m_socket->abort();
-    onDisconnected();
 }

@@ -5,14 +5,17 @@
 
 #include "monitor/StreamSettle.h"
 
-#include <QAbstractSocket>
 #include <QObject>
 
 class QTcpSocket;
+class RawTcpConnection;
 class ReturnService;
 
-// One student PC's connection to the file socket: feeds what arrives to the return exchange in
-// bounded slices, tells it when the stream has been quiet, and carries its answers back.
+// One student PC's connection to the file socket: feeds what arrives to the return exchange,
+// tells it when the stream has been quiet (only once the system holds no unread bytes for it),
+// carries its answers back and has its files synced by the service. The exchange runs on the
+// connection's plain descriptor, taken over from the accepted socket. Lives on the event loop's
+// thread.
 class ReturnSession : public QObject, private ReturnLink {
     Q_OBJECT
 public:
@@ -21,22 +24,29 @@ public:
 
     void start();
     QString ip() const { return m_exchange.ip(); }
+    bool isConnected() const { return !m_closed; }
+    // Cuts the connection now; the session ends itself.
+    void abort();
 
 signals:
+    // The connection failed (not the PC's normal close); closed() follows.
+    void failed(const QString& error);
     // The connection is gone; the session deletes itself afterwards.
     void closed();
 
 private:
     void reply(const QByteArray& bytes) override;
     void end() override;
+    void syncToDisk(QFileDevice& file, const std::function<void(bool synced)>& done) override;
 
-    void onReadyRead();
+    void onReceived(const QByteArray& bytes);
     void onQuiet(bool graceOver);
-    void onDisconnected();
-    void onSocketError(QAbstractSocket::SocketError error);
+    void finish();
 
     ReturnService& m_service;
-    QTcpSocket* m_socket;
+    RawTcpConnection* m_link;
+    // What the socket had read before the connection was taken over.
+    QByteArray m_early;
     ReturnExchange m_exchange;
     StreamSettle m_settle;
     bool m_closed = false;
