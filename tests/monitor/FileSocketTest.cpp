@@ -109,6 +109,43 @@ TEST_F(FileSocket, ScoreCreatesThePcRowAndTheBoxDecidesTheAnswers) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE FileSended = 1")), 1);
 }
 
+// A score record cut by a pause in its last field, or inside a character of it, ends stored as
+// sent and is answered once: the bytes after the pause are its rest.
+TEST_F(FileSocket, AScoreCutInItsLastFieldIsStoredWhole) {
+    const QByteArray record = TextCodec::cp950().encode(QStringLiteral(
+        "ScoreSendFromClient OA_Keyin|TestScore|A1|陳小明|0105|CHN001|CHN|80|1|90|2|2024/05/01|"
+        "85|3|2|錯|字|PC-5|12"));
+    const QByteArray wordLast = TextCodec::cp950().encode(QStringLiteral(
+        "ScoreSendFromClient OA_Keyin|TestScore|A1|陳小明|0105|CHN001|CHN|80|1|90|2|2024/05/01|"
+        "85|3|2|錯|字|PC-5|1二"));
+    const struct {
+        const char* name;
+        QByteArray record;
+        qsizetype splitAt;
+        QString testNumB;
+    } cases[] = {
+        {"between the digits of the last field", record, record.size() - 1, QStringLiteral("12")},
+        {"inside the last field's last character", wordLast, wordLast.size() - 1,
+         QStringLiteral("1二")},
+    };
+    startServer();
+    for (const auto& cut : cases) {
+        SCOPED_TRACE(cut.name);
+        exec(QStringLiteral("DELETE FROM Temp_TestScore_Collection"));
+        TestClient& pc = filePc();
+        pc.write(cut.record.left(cut.splitAt));
+        ASSERT_TRUE(pc.waitFor(QStringLiteral("CloseSending")));
+        pc.write(cut.record.mid(cut.splitAt));
+        ASSERT_TRUE(step(pc, "SendFile", QStringLiteral("AcceptFile")));
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection WHERE ID = 'A1' "
+                                       "AND TestNumB = ?"),
+                        {cut.testNumB}),
+                  1);
+        pc.close();
+    }
+}
+
 // A login on the file socket goes into the student register like one on the control channel;
 // a short one takes the failure path.
 TEST_F(FileSocket, LoginIsRegisteredThroughTheControlChannelsRegister) {

@@ -214,6 +214,44 @@ TEST_F(UnluckyNetwork, AMessageThatTakesTooLongClosesItsConnection) {
     EXPECT_TRUE(bystander.roundTrip());
 }
 
+// The file socket holds the same limits: a PC that floods it with words and never reads the
+// answers is closed at the output cap, one that trickles a word is closed at the message time;
+// both are logged, and another PC returning files is served meanwhile.
+TEST_F(UnluckyNetwork, TheFileSocketCapsUnreadAnswersAndSlowMessages) {
+    context.settings.outputCap = 16 * 1024;
+    context.settings.messageMs = 300;
+    startServer();
+    const auto fileSocketFailures = [this] {
+        return errorRecords(QStringLiteral("Wsk2_Error_Error"));
+    };
+
+    DeafPeer deaf(QStringLiteral("127.0.0.8"), server->filesPort());
+    ASSERT_TRUE(deaf.isConnected());
+    const QByteArray offers = QByteArray("SendFile").repeated(512);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !deaf.write(offers); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileSocketFailures() == 1; }, 10000));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("不讀取主控台的回覆")))
+        << errorLog().toStdString();
+
+    clients.push_back(std::make_unique<TestClient>(QStringLiteral("127.0.0.7")));
+    TestClient& slow = *clients.back();
+    ASSERT_TRUE(slow.connectTo(server->filesPort()));
+    const QByteArray word = "ClientReadyToSendScoreFile";
+    for (qsizetype i = 0; i + 1 < word.size() && slow.isConnected(); ++i) {
+        slow.write(word.mid(i, 1));
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(slow.waitForClosed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileSocketFailures() == 2; }, 10000));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("毫秒仍未傳完"))) << errorLog().toStdString();
+
+    clients.push_back(std::make_unique<TestClient>(QStringLiteral("127.0.0.9")));
+    TestClient& bystander = *clients.back();
+    ASSERT_TRUE(bystander.connectTo(server->filesPort()));
+    bystander.write("SendFile");
+    EXPECT_TRUE(bystander.waitFor(QStringLiteral("AcceptFile")));
+}
+
 // Numbers are checked before they are converted, and fields are capped in length: what does
 // not fit takes the failure path and nothing is stored.
 TEST_F(UnluckyNetwork, OutsizedNumbersAndFieldsTakeTheFailurePath) {

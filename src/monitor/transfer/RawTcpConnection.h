@@ -32,6 +32,8 @@ public:
     // Sends in order: what the system does not take at once goes out when the stream can take
     // it. Nothing after close.
     void send(QByteArrayView bytes);
+    // Bytes sent that the stream has not taken yet (a peer that does not read its answers).
+    qint64 unsent() const { return m_pending.size(); }
     // Closes the stream once what was sent has gone out (at once when nothing waits).
     void close();
     // Closes the stream now; what waits to go out is dropped.

@@ -210,6 +210,8 @@ void ReturnExchange::handle(const ReturnFramer::Item& item) {
     case Step::Offered:
         break;
     }
+    if (!word && completeScore(item.bytes))
+        return;
     const bool bare = word && word->parameters.trimmed().isEmpty();
     if (!bare && !(word && transfer::takesParameters(word->keyword))) {
         if (m_step == Step::Open)
@@ -223,6 +225,7 @@ void ReturnExchange::handle(const ReturnFramer::Item& item) {
 
 void ReturnExchange::handleMessage(const Word& word) {
     const QByteArray& keyword = word.keyword;
+    m_lastScore.clear();
     if (keyword == transfer::kOpenFileToWrite) {
         if (m_step == Step::Named)
             acceptOpen(word.parameters);
@@ -406,7 +409,15 @@ QString ReturnExchange::seatForRecord() const {
     }
 }
 
-void ReturnExchange::fileScore(const QByteArray& parameters) {
+bool ReturnExchange::completeScore(const QByteArray& rest) {
+    if (m_lastScore.isEmpty() || m_step == Step::Open ||
+        m_lastScoreAt.hasExpired(m_service.context().settings.graceMs))
+        return false;
+    fileScore(m_lastScore + rest, false);
+    return true;
+}
+
+void ReturnExchange::fileScore(const QByteArray& parameters, bool answered) {
     try {
         const QStringList fields =
             ControlMessage::split(m_service.codec().decode(parameters), QLatin1Char('|'), 0,
@@ -422,9 +433,12 @@ void ReturnExchange::fileScore(const QByteArray& parameters) {
         fail(failure.reason);
         return;
     }
+    m_lastScore = parameters;
+    m_lastScoreAt.start();
     emit m_service.tablesChanged();
-    reply(m_service.host().returnFilesRequested() ? transfer::kScoreDataReceive
-                                                  : transfer::kCloseSending);
+    if (answered)
+        reply(m_service.host().returnFilesRequested() ? transfer::kScoreDataReceive
+                                                      : transfer::kCloseSending);
 }
 
 void ReturnExchange::enterMode(const QByteArray& parameters) {

@@ -2,6 +2,7 @@
 
 #include "ReturnFramer.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -80,7 +81,9 @@ private:
     bool write(const QByteArray& bytes);
     void finishFile();
     void commitFile();
-    void fileScore(const QByteArray& parameters);
+    // `answered`: the record is new, not an earlier one completed by its rest.
+    void fileScore(const QByteArray& parameters, bool answered = true);
+    bool completeScore(const QByteArray& rest);
     void enterMode(const QByteArray& parameters);
     void markFilesSent();
     QString seatForRecord() const;
@@ -107,6 +110,10 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     // Room left in the last block when it came out short; its rest may still come.
     qsizetype m_blockRoom = 0;
+    // The last score record filed and when: bytes without a word of their own that follow
+    // within the grace time are the rest of its last field, which a pause cut off.
+    QByteArray m_lastScore;
+    QElapsedTimer m_lastScoreAt;
     // The finished file is being synced: nothing more is handled until it is.
     bool m_syncing = false;
     bool m_draining = false;

@@ -5,6 +5,7 @@
 
 #include "monitor/StreamSettle.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class QTcpSocket;
@@ -42,12 +43,17 @@ private:
     void onReceived(const QByteArray& bytes);
     void onQuiet(bool graceOver);
     void finish();
+    // Ends the connection for a fault of the peer's: logged through failed(), then cut.
+    void refuse(const QString& reason);
 
+    StreamLimits m_limits;
     ReturnService& m_service;
     RawTcpConnection* m_link;
     // What the socket had read before the connection was taken over.
     QByteArray m_early;
     ReturnExchange m_exchange;
     StreamSettle m_settle;
+    // Since when the message being received has been arriving (invalid between messages).
+    QElapsedTimer m_messageSince;
     bool m_closed = false;
 };
