@@ -75,13 +75,13 @@ QList<Event> fullBlocks(const QByteArray& bytes) {
     return events;
 }
 
-// The last block when it is short: it waits for the quiet time.
+// The last block when it is short: answered at once too (a rest that follows is still placed).
 QList<Event> shortLastBlock(const QByteArray& bytes) {
     const qsizetype rest = bytes.size() % transfer::kBlockSize;
     if (rest == 0)
         return {};
-    return {arrive(transfer::kCommandTake, {transfer::kGetCommandTake}), arrive(bytes.right(rest)),
-            quiet({transfer::kGetBinaryData})};
+    return {arrive(transfer::kCommandTake, {transfer::kGetCommandTake}),
+            arrive(bytes.right(rest), {transfer::kGetBinaryData})};
 }
 
 class ReturnExchangeTest : public TestDatabase {
@@ -138,7 +138,7 @@ protected:
 // Each word that is complete for its step is answered as it arrives: between files "SendFile"
 // (the lock-step sends "SendFileName" only after its answer), the name, "OpenFileToWrite" with
 // or without its seat, every full block and the words around it, and "TheEnd" after a short last
-// block. Only a short block waits for the quiet time.
+// block, and a short block (what came is taken as the block; a rest that follows is placed).
 TEST_F(ReturnExchangeTest, WordsCompleteForTheirStepAreAnsweredAtOnce) {
     struct Case {
         const char* name;
@@ -218,12 +218,10 @@ TEST_F(ReturnExchangeTest, PiecesAnsweredBeforeTheirRestArrivedStayWhole) {
     const QList<Event> takeRest = {arrive(transfer::kCommandTake, {transfer::kGetCommandTake}),
                                    arrive(bytes.mid(0, 1023), {transfer::kGetBinaryData}),
                                    arrive(transfer::kCommandTake, {transfer::kGetCommandTake}),
-                                   arrive(bytes.mid(1023, 400)),
-                                   quiet({transfer::kGetBinaryData}),
+                                   arrive(bytes.mid(1023, 400), {transfer::kGetBinaryData}),
                                    arrive(bytes.mid(1423, 623)),
                                    arrive(transfer::kCommandTake, {transfer::kGetCommandTake}),
-                                   arrive(bytes.mid(2046), {}),
-                                   quiet({transfer::kGetBinaryData}),
+                                   arrive(bytes.mid(2046), {transfer::kGetBinaryData}),
                                    arrive(transfer::kTheEnd, {transfer::kTheEnd})};
     const QList<Event> start = opening("x", "y").mid(0, 2);
     const Case cases[] = {
@@ -282,7 +280,7 @@ TEST_F(ReturnExchangeTest, RestsThatCannotBePlacedRefuseTheTransfer) {
     const QList<Event> named = opening("refused.bin", "OpenFileToWrite,0105").mid(0, 3);
     const QList<Event> open = opening("refused.bin", "OpenFileToWrite,0105");
     const QList<Event> shortBlock = {arrive(transfer::kCommandTake, {transfer::kGetCommandTake}),
-                                     arrive(content(1017)), quiet({transfer::kGetBinaryData})};
+                                     arrive(content(1017), {transfer::kGetBinaryData})};
     const Case cases[] = {
         {"a rest of a short block that is the word, then another word",
          open + shortBlock + QList<Event>{arrive(transfer::kTheEnd), arrive(transfer::kTheEnd)}},

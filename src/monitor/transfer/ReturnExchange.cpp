@@ -109,7 +109,10 @@ bool ReturnExchange::tailIsCompleteForStep() const {
         return false;
     switch (m_framer.mode()) {
     case ReturnFramer::Mode::Block:
-        return false; // a short block: the last one, or one a pause cut short
+        // A short block is the last one or one the network cut short. It is answered at once, as
+        // the student program expects of its last block; a rest that follows is still placed
+        // (expectBlockRest), and "TheEnd" is answered only after it.
+        return true;
     case ReturnFramer::Mode::Name:
         return true; // the name comes alone; a rest a pause cut off is taken later
     case ReturnFramer::Mode::Text:

@@ -19,8 +19,8 @@ class ReturnService;
 // The exchange is lock-step, so each step knows what comes next, and a word that is complete for
 // the step is answered at once: "SendFile" between files ("SendFileName" only follows its
 // answer), the file name, "OpenFileToWrite" with or without its seat folder, every whole block
-// and the word after it. Only a block shorter than 1023 bytes waits for the quiet time: it may be
-// the last one or one a pause cut short.
+// and the word after it, and a block shorter than 1023 bytes (the last one, or one the network
+// cut short: its rest is placed when it comes).
 //
 // Nothing is lost when a pause cuts a piece short after it was answered: bytes before
 // "OpenFileToWrite" continue the name, text before the first block continues the seat folder (the

@@ -105,9 +105,9 @@ std::optional<ReturnFramer::Item> ReturnFramer::takeReady() {
 }
 
 std::optional<ReturnFramer::Item> ReturnFramer::takeTail() {
-    if (buffered() == 0 || m_mode == Mode::Block || m_restRoom > 0)
+    if (buffered() == 0 || m_restRoom > 0)
         return std::nullopt;
-    return take(Item::Kind::Message, buffered());
+    return take(m_mode == Mode::Block ? Item::Kind::Block : Item::Kind::Message, buffered());
 }
 
 std::optional<ReturnFramer::Item> ReturnFramer::takeSettled() {

@@ -8,8 +8,8 @@
 // no terminator: a message ends where the next known word begins, or when it is itself a whole
 // word no other word starts with, or when the exchange judges the tail complete for its step
 // (takeTail), or when the stream has been quiet for the settle time. Right after "Command-Take"
-// the next bytes are a block, complete at 1023 bytes or at the settle time. A block cut short by
-// the quiet time is provisional (expectBlockRest): bytes that follow it up to the block size,
+// the next bytes are a block, complete at 1023 bytes or when the exchange takes what has come. A
+// block shorter than that is provisional (expectBlockRest): bytes that follow it up to its size,
 // before the next "Command-Take" or "TheEnd", are its rest; the word alone is the word at once,
 // unless it is exactly as long as the room left (then only the quiet tells it from the rest).
 // While a file name is awaited the whole arrival is the name, so a name that holds a protocol
@@ -47,8 +47,9 @@ public:
 
     // A message or block that is complete without waiting. A block returns the framer to text.
     std::optional<Item> takeReady();
-    // The buffered bytes as one message, without waiting: the exchange knows the tail is complete
-    // for its step. Only after takeReady() found nothing, and not for a block or a block's rest.
+    // The buffered bytes as one message or block, without waiting: the exchange knows the tail is
+    // complete for its step (a block shorter than 1023 bytes is taken as provisional, its rest
+    // expected). Only after takeReady() found nothing, and not for a block's rest.
     std::optional<Item> takeTail();
     // After the settle time without arrivals: the buffered bytes complete an item (a block rest
     // followed by a word gives the rest first; the word is then ready).
