@@ -13,12 +13,12 @@
 // a repaint of the view takes 16 ms or more (99th percentile): one frame at 60 Hz. The whole
 // board and the refresh are for comparison: the screen never shows every tile at once, and a
 // refresh comes once per refresh period (1 s or more).
-#include "monitor/SeatBoard.h"
-#include "monitor/SeatBoardWidget.h"
-#include "monitor/SurvoraModel.h"
+#include "logic/monitor/SeatBoard.h"
+#include "logic/monitor/SurvoraModel.h"
 #include "RunFigures.h"
 #include "store/Database.h"
 #include "store/Sql.h"
+#include "windows/monitor/SeatBoardWidget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

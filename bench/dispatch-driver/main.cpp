@@ -1,8 +1,8 @@
 // bench-dispatch: sends one file to N student PCs with the console's own dispatch logic (the
 // DispatchRun behind the send window), K PCs at a time, and prints the times as one JSON line.
-#include "monitor/transfer/DispatchPayload.h"
-#include "monitor/transfer/DispatchRun.h"
 #include "RunFigures.h"
+#include "server/DispatchPayload.h"
+#include "server/DispatchRun.h"
 #include "store/TextCodec.h"
 
 #include <QCommandLineParser>

@@ -5,12 +5,12 @@
 //   school's script would run it: wall time, CPU time and peak memory of the whole program;
 // - writes the same three files in this process from the large session's rows held in memory,
 //   as the windows do from their grid once the teacher has named the file: the export itself.
-#include "export/ExportTable.h"
-#include "export/RptWriter.h"
-#include "export/TscWriter.h"
-#include "export/WorkbookWriter.h"
-#include "monitor/ColumnLayout.h"
-#include "review/ReviewQuery.h"
+#include "grids/ColumnLayout.h"
+#include "grids/ReviewQuery.h"
+#include "logic/export/ExportTable.h"
+#include "logic/export/RptWriter.h"
+#include "logic/export/TscWriter.h"
+#include "logic/export/WorkbookWriter.h"
 #include "store/Database.h"
 #include "store/Sql.h"
 

@@ -4,15 +4,15 @@
 // time and peak memory over it, how long the event loop was held up at most while the
 // confirmations came in, and what one line costs in a short and in a long pane. Prints one JSON
 // line.
-#include "oa/LogPane.h"
-#include "oa/OaDispatchServer.h"
-#include "oa/OaDispatchWindow.h"
-#include "oa/OaPaperChoice.h"
+#include "core/AppContext.h"
+#include "logic/oa/OaPaperChoice.h"
 #include "RunFigures.h"
-#include "shell/AppContext.h"
+#include "server/OaDispatchServer.h"
 #include "store/Database.h"
 #include "store/Sql.h"
-#include "ui/ConsoleDialogs.h"
+#include "widgets/ConsoleDialogs.h"
+#include "windows/oa/LogPane.h"
+#include "windows/oa/OaDispatchWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

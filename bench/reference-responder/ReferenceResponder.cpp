@@ -1,8 +1,8 @@
 #include "ReferenceResponder.h"
 
-#include "monitor/ControlConnection.h"
-#include "monitor/ControlMessage.h"
 #include "store/TextCodec.h"
+#include "wire/ControlConnection.h"
+#include "wire/ControlMessage.h"
 
 #include <QTcpSocket>
 

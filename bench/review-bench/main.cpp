@@ -15,15 +15,15 @@
 // Prints the load average, the median and the slowest run of each with its CPU time, and exits 1
 // when a goal is missed: first screen under 1 s, Importsub under 3 s (median wall time; on a
 // busy machine the CPU time tells what the work itself took).
-#include "review/ReviewCommands.h"
-#include "review/ReviewQuery.h"
-#include "review/ReviewWindow.h"
-#include "review/ScoreImport.h"
+#include "core/AppContext.h"
+#include "grids/ReviewQuery.h"
+#include "logic/review/ReviewCommands.h"
+#include "logic/review/ScoreImport.h"
 #include "RunFigures.h"
-#include "shell/AppContext.h"
 #include "store/Database.h"
 #include "store/Sql.h"
-#include "ui/ConsoleDialogs.h"
+#include "widgets/ConsoleDialogs.h"
+#include "windows/review/ReviewWindow.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -13,8 +13,8 @@ namespace {
 QJsonObject countAndSum(const QString& table, const QString& column) {
     try {
         // Table and column names come from this file only; nothing from outside reaches the SQL.
-        const std::optional<QVariantList> row = Sql::firstRow(
-            QStringLiteral("SELECT COUNT(*), TOTAL(%1) FROM %2").arg(column, table));
+        const std::optional<QVariantList> row =
+            Sql::firstRow(QStringLiteral("SELECT COUNT(*), TOTAL(%1) FROM %2").arg(column, table));
         return {{QStringLiteral("rows"), row->at(0).toDouble()},
                 {QStringLiteral("sum"), row->at(1).toDouble()}};
     } catch (const SqlError& error) {

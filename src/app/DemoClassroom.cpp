@@ -1,4 +1,4 @@
-#include "DemoClassroom.h"
+#include "app/DemoClassroom.h"
 
 #include <csignal>
 #include <sys/prctl.h>

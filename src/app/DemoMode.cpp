@@ -1,8 +1,8 @@
-#include "DemoMode.h"
+#include "app/DemoMode.h"
 
-#include "classes/RecordEditor.h"
-#include "oa/DemoPapers.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
+#include "logic/classes/RecordEditor.h"
+#include "logic/oa/DemoPapers.h"
 #include "store/Database.h"
 #include "store/SettingsFile.h"
 #include "store/Sql.h"

@@ -1,15 +1,15 @@
-#include "DemoScreenshots.h"
+#include "app/DemoScreenshots.h"
 
-#include "charts/ScoreChart.h"
-#include "monitor/ControlServer.h"
-#include "monitor/MonitorWindow.h"
-#include "monitor/ScoreViewModel.h"
-#include "monitor/SeatBoardView.h"
-#include "monitor/TestScoreView.h"
-#include "monitor/TestView.h"
-#include "monitor/TrainingView.h"
-#include "oa/OaDispatchWindow.h"
-#include "pclist/ImportStuIpWindow.h"
+#include "grids/ScoreViewModel.h"
+#include "logic/monitor/TestScoreView.h"
+#include "server/ControlServer.h"
+#include "widgets/ScoreChart.h"
+#include "windows/monitor/MonitorWindow.h"
+#include "windows/monitor/SeatBoardView.h"
+#include "windows/monitor/TestView.h"
+#include "windows/monitor/TrainingView.h"
+#include "windows/oa/OaDispatchWindow.h"
+#include "windows/pclist/ImportStuIpWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "BackgroundPriority.h"
+#include "store/BackgroundPriority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

@@ -1,6 +1,6 @@
-#include "BackupFolder.h"
+#include "store/BackupFolder.h"
 
-#include "Database.h"
+#include "store/Database.h"
 
 #include <QDir>
 #include <QFile>

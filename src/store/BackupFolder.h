@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseBackup.h"
+#include "store/DatabaseBackup.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "Database.h"
+#include "store/Database.h"
 
-#include "Schema.h"
-#include "Sql.h"
+#include "store/Schema.h"
+#include "store/Sql.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "DatabaseBackup.h"
+#include "store/DatabaseBackup.h"
 
-#include "Sql.h"
+#include "store/Sql.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseCheck.h"
+#include "store/DatabaseCheck.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "DatabaseCheck.h"
+#include "store/DatabaseCheck.h"
 
-#include "Schema.h"
-#include "Sql.h"
+#include "store/Schema.h"
+#include "store/Sql.h"
 
 namespace {
 // How many of the integrity check's findings a report repeats.

@@ -1,6 +1,6 @@
-#include "DatabaseRestore.h"
+#include "store/DatabaseRestore.h"
 
-#include "Database.h"
+#include "store/Database.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DiskSpace.h"
+#include "store/DiskSpace.h"
 
 #include <QFile>
 

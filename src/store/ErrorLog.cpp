@@ -1,8 +1,8 @@
-#include "ErrorLog.h"
+#include "store/ErrorLog.h"
 
-#include "LogRateLimiter.h"
-#include "Settings.h"
-#include "SqlError.h"
+#include "store/LogRateLimiter.h"
+#include "store/Settings.h"
+#include "store/SqlError.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "LogCheckpoints.h"
+#include "store/LogCheckpoints.h"
 
-#include "BackgroundPriority.h"
-#include "Database.h"
+#include "store/BackgroundPriority.h"
+#include "store/Database.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "LogRateLimiter.h"
+#include "store/LogRateLimiter.h"
 
 #include <QDeadlineTimer>
 

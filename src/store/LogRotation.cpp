@@ -1,4 +1,4 @@
-#include "LogRotation.h"
+#include "store/LogRotation.h"
 
 #include <QDir>
 #include <QFile>

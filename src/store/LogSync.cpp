@@ -1,6 +1,6 @@
-#include "LogSync.h"
+#include "store/LogSync.h"
 
-#include "Database.h"
+#include "store/Database.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "RelaxedSync.h"
+#include "store/RelaxedSync.h"
 
-#include "Sql.h"
+#include "store/Sql.h"
 
 RelaxedSync::RelaxedSync() {
     Sql::joinPassBatch();

@@ -1,7 +1,7 @@
-#include "SettingKey.h"
+#include "store/SettingKey.h"
 
-#include "Settings.h"
-#include "TextCodec.h"
+#include "store/Settings.h"
+#include "store/TextCodec.h"
 
 #include <algorithm>
 

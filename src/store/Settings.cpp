@@ -1,7 +1,7 @@
-#include "Settings.h"
+#include "store/Settings.h"
 
-#include "SettingKey.h"
-#include "SettingsFile.h"
+#include "store/SettingKey.h"
+#include "store/SettingsFile.h"
 
 #include <QDir>
 #include <QSettings>

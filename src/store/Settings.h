@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogRotation.h"
+#include "store/LogRotation.h"
 
 #include <QByteArray>
 #include <QString>

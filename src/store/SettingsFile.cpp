@@ -1,7 +1,7 @@
-#include "SettingsFile.h"
+#include "store/SettingsFile.h"
 
-#include "SettingKey.h"
-#include "Settings.h"
+#include "store/SettingKey.h"
+#include "store/Settings.h"
 
 #include <QDir>
 #include <QFile>

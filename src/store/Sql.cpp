@@ -1,6 +1,6 @@
-#include "Sql.h"
+#include "store/Sql.h"
 
-#include "Database.h"
+#include "store/Database.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "SqlReader.h"
+#include "store/SqlReader.h"
 
-#include "BackgroundPriority.h"
-#include "Database.h"
-#include "Sql.h"
+#include "store/BackgroundPriority.h"
+#include "store/Database.h"
+#include "store/Sql.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SqlError.h"
-#include "SqlRows.h"
+#include "store/SqlError.h"
+#include "store/SqlRows.h"
 
 #include <QObject>
 #include <QThread>

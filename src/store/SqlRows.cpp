@@ -1,4 +1,4 @@
-#include "SqlRows.h"
+#include "store/SqlRows.h"
 
 SqlRows::SqlRows(QStringList columns, QList<QVariantList> rows)
     : m_columns(std::move(columns)), m_rows(std::move(rows)) {}

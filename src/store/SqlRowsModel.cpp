@@ -1,4 +1,4 @@
-#include "SqlRowsModel.h"
+#include "store/SqlRowsModel.h"
 
 void SqlRowsModel::setRows(SqlRows rows) {
     beginResetModel();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlRows.h"
+#include "store/SqlRows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "StoreFunctions.h"
+#include "store/StoreFunctions.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "TextScrambler.h"
+#include "store/TextScrambler.h"
 
-#include "TextCodec.h"
+#include "store/TextCodec.h"
 
 namespace {
 // Marker bytes that announce a shifted ASCII byte in the scrambled form.

@@ -1,9 +1,9 @@
 #include "app/DemoMode.h"
 #include "app/DemoClassroom.h"
-#include "oa/ComposedPapers.h"
-#include "oa/PaperKinds.h"
-#include "oa/QuestionCatalogue.h"
-#include "shell/CommandLine.h"
+#include "logic/oa/ComposedPapers.h"
+#include "logic/oa/PaperKinds.h"
+#include "logic/oa/QuestionCatalogue.h"
+#include "logic/shell/CommandLine.h"
 #include "store/Database.h"
 
 #include <QDir>

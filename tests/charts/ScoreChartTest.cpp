@@ -1,6 +1,6 @@
-#include "charts/ScoreChart.h"
-#include "charts/ChartCaption.h"
+#include "widgets/ScoreChart.h"
 #include "ScriptedDialogs.h"
+#include "widgets/ChartCaption.h"
 
 #include <QDir>
 #include <QFile>

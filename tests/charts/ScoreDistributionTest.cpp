@@ -1,4 +1,4 @@
-#include "charts/ScoreDistribution.h"
+#include "grids/ScoreDistribution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "ClassesFixture.h"
 
-#include "classes/ClassesWindows.h"
-#include "classes/CollectionAskDialog.h"
-#include "classes/RecordTableWindow.h"
-#include "classes/ReviewTargetDialog.h"
-#include "shell/WindowRegistry.h"
+#include "logic/shell/WindowRegistry.h"
 #include "WindowChecks.h"
+#include "windows/classes/ClassesWindows.h"
+#include "windows/classes/CollectionAskDialog.h"
+#include "windows/classes/RecordTableWindow.h"
+#include "windows/classes/ReviewTargetDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "ClassesFixture.h"
 
-#include "classes/CollectionSetup.h"
-#include "classes/ResultFolders.h"
+#include "logic/classes/CollectionSetup.h"
+#include "logic/classes/ResultFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "classes/EntryKeys.h"
+#include "logic/classes/EntryKeys.h"
 
 #include <Qt>
 

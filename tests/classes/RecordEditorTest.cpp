@@ -1,6 +1,6 @@
 #include "ClassesFixture.h"
 
-#include "classes/RecordEditor.h"
+#include "logic/classes/RecordEditor.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "ClassesFixture.h"
 
-#include "classes/ReviewTargetAsk.h"
+#include "logic/classes/ReviewTargetAsk.h"
 
 #include <QSqlQuery>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "monitor/commands/TeacherCommands.h"
-#include "monitor/ControlServer.h"
+#include "core/AppContext.h"
+#include "core/StudentListPresenter.h"
+#include "logic/monitor/TeacherCommands.h"
 #include "ScriptedDialogs.h"
-#include "shell/AppContext.h"
+#include "server/ControlServer.h"
 #include "StudentPc.h"
 #include "TestDatabase.h"
-#include "ui/StudentListPresenter.h"
 
 #include <memory>
 #include <vector>

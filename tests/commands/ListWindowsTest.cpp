@@ -1,8 +1,8 @@
-#include "monitor/commands/ListStuPcWindow.h"
-#include "monitor/commands/ListStuStateWindow.h"
-#include "monitor/commands/StudentListText.h"
-#include "monitor/commands/StudentListWindows.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
+#include "logic/monitor/StudentListText.h"
+#include "windows/monitor/ListStuPcWindow.h"
+#include "windows/monitor/ListStuStateWindow.h"
+#include "windows/monitor/StudentListWindows.h"
 
 #include <QComboBox>
 #include <QDir>

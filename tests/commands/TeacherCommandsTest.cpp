@@ -1,5 +1,5 @@
 #include "CommandsFixture.h"
-#include "monitor/commands/CommandQueries.h"
+#include "logic/monitor/CommandQueries.h"
 #include "store/ErrorLog.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ExportFixture.h"
 
-#include "monitor/ColumnLayout.h"
-#include "review/ReviewQuery.h"
+#include "grids/ColumnLayout.h"
+#include "grids/ReviewQuery.h"
 #include "store/TextCodec.h"
 #include "store/TextScrambler.h"
 

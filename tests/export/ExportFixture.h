@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ExportTable.h"
+#include "logic/export/ExportTable.h"
 #include "ScriptedDialogs.h"
 #include "store/Settings.h"
 #include "TestDatabase.h"

@@ -1,7 +1,7 @@
-#include "export/ExportSubcommand.h"
-#include "export/ExportRequest.h"
+#include "logic/export/ExportSubcommand.h"
+#include "core/ExitCode.h"
 #include "ExportFixture.h"
-#include "shell/ExitCode.h"
+#include "logic/export/ExportRequest.h"
 #include "store/Database.h"
 #include "WorkbookReader.h"
 

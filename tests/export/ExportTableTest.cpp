@@ -1,4 +1,4 @@
-#include "export/ExportTable.h"
+#include "logic/export/ExportTable.h"
 #include "ExportFixture.h"
 #include "store/Database.h"
 

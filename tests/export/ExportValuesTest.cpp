@@ -1,4 +1,4 @@
-#include "export/ExportValues.h"
+#include "logic/export/ExportValues.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "export/ScoreExports.h"
-#include "export/RptWriter.h"
+#include "logic/export/ScoreExports.h"
 #include "ExportFixture.h"
+#include "logic/export/RptWriter.h"
 #include "store/ErrorLog.h"
 #include "WorkbookReader.h"
 

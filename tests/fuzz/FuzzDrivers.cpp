@@ -3,13 +3,13 @@
 #include "FuzzSchedule.h"
 #include "FuzzWorld.h"
 
-#include "monitor/ControlMessage.h"
-#include "monitor/MessageFramer.h"
-#include "monitor/transfer/ReturnExchange.h"
-#include "monitor/transfer/ReturnLink.h"
-#include "monitor/transfer/TransferProtocol.h"
-#include "oa/OaCommands.h"
-#include "oa/OaMessage.h"
+#include "server/OaCommands.h"
+#include "server/ReturnExchange.h"
+#include "server/ReturnLink.h"
+#include "wire/ControlMessage.h"
+#include "wire/MessageFramer.h"
+#include "wire/OaMessage.h"
+#include "wire/TransferProtocol.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "FuzzDriver.h"
 
-#include "monitor/MessageRules.h"
+#include "wire/MessageRules.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 #include "FuzzWorld.h"
 
-#include "monitor/ControlMessage.h"
-#include "monitor/transfer/OverwriteRecorder.h"
+#include "server/OverwriteRecorder.h"
 #include "store/Database.h"
 #include "store/ErrorLog.h"
 #include "store/LogRateLimiter.h"
 #include "store/Sql.h"
+#include "wire/ControlMessage.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "monitor/ClassListCache.h"
-#include "monitor/ControlCommands.h"
-#include "monitor/ScoreFiling.h"
-#include "monitor/StudentPcTable.h"
-#include "monitor/StudentRegister.h"
-#include "monitor/transfer/ReturnHost.h"
-#include "monitor/transfer/ReturnService.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
+#include "records/ClassListCache.h"
+#include "records/ScoreFiling.h"
+#include "records/StudentPcTable.h"
+#include "records/StudentRegister.h"
+#include "server/ControlCommands.h"
+#include "server/ReturnHost.h"
+#include "server/ReturnService.h"
 #include "store/TextCodec.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/CachedProgressBar.h"
+#include "widgets/CachedProgressBar.h"
 
 #include <QImage>
 #include <QStyle>

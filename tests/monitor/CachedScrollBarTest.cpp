@@ -1,4 +1,4 @@
-#include "ui/CachedScrollBar.h"
+#include "widgets/CachedScrollBar.h"
 
 #include <QImage>
 #include <QScrollBar>

@@ -1,10 +1,10 @@
 #include "../export/WorkbookReader.h"
-#include "monitor/CollectionRoom.h"
-#include "monitor/ControlServer.h"
-#include "monitor/ScoreCollectionWindow.h"
+#include "logic/monitor/CollectionRoom.h"
 #include "MonitorWindowFixture.h"
+#include "server/ControlServer.h"
 #include "store/Sql.h"
 #include "WindowChecks.h"
+#include "windows/monitor/ScoreCollectionWindow.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "monitor/ColumnLayout.h"
+#include "grids/ColumnLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "monitor/ListenFailure.h"
+#include "server/ListenFailure.h"
 #include "ServerFixture.h"
 
 #include <QSignalSpy>

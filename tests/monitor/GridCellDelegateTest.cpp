@@ -1,4 +1,4 @@
-#include "ui/GridCellDelegate.h"
+#include "widgets/GridCellDelegate.h"
 
 #include <QApplication>
 #include <QHeaderView>

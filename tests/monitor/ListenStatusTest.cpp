@@ -1,4 +1,4 @@
-#include "monitor/ListenStatus.h"
+#include "server/ListenStatus.h"
 
 #include <gtest/gtest.h>
 

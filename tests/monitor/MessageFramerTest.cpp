@@ -1,7 +1,7 @@
-#include "monitor/MessageFramer.h"
-#include "monitor/ControlMessage.h"
-#include "monitor/ProtocolFailure.h"
+#include "wire/MessageFramer.h"
 #include "store/TextCodec.h"
+#include "wire/ControlMessage.h"
+#include "wire/ProtocolFailure.h"
 
 #include <gtest/gtest.h>
 

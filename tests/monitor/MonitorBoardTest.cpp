@@ -1,13 +1,13 @@
-#include "charts/ScoreChart.h"
-#include "monitor/HandInLine.h"
-#include "monitor/SeatBoardView.h"
-#include "monitor/SeatBoardWidget.h"
-#include "monitor/SessionReport.h"
-#include "monitor/SessionReportPainter.h"
-#include "monitor/TestView.h"
-#include "monitor/TrainingView.h"
+#include "logic/monitor/SessionReport.h"
 #include "MonitorWindowFixture.h"
+#include "widgets/ScoreChart.h"
 #include "WindowChecks.h"
+#include "windows/monitor/HandInLine.h"
+#include "windows/monitor/SeatBoardView.h"
+#include "windows/monitor/SeatBoardWidget.h"
+#include "windows/monitor/SessionReportPainter.h"
+#include "windows/monitor/TestView.h"
+#include "windows/monitor/TrainingView.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "MonitorWindowFixture.h"
 
-#include "monitor/CommandBar.h"
+#include "windows/monitor/CommandBar.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "monitor/ControlServerHub.h"
-#include "monitor/MonitorWindow.h"
+#include "server/ControlServerHub.h"
 #include "ServerFixture.h"
+#include "windows/monitor/MonitorWindow.h"
 
 #include <QAction>
 #include <QTableView>

@@ -1,9 +1,9 @@
-#include "monitor/CommandBar.h"
-#include "monitor/MonitorWindows.h"
+#include "logic/shell/WindowRegistry.h"
 #include "MonitorWindowFixture.h"
-#include "shell/WindowRegistry.h"
 #include "store/Database.h"
 #include "store/Sql.h"
+#include "windows/monitor/CommandBar.h"
+#include "windows/monitor/MonitorWindows.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "monitor/CommandBar.h"
-#include "monitor/commands/ListStuPcWindow.h"
 #include "MonitorWindowFixture.h"
+#include "windows/monitor/CommandBar.h"
+#include "windows/monitor/ListStuPcWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

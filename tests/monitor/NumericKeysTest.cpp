@@ -1,4 +1,4 @@
-#include "ui/NumericKeys.h"
+#include "widgets/NumericKeys.h"
 
 #include <gtest/gtest.h>
 

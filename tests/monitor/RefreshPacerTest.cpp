@@ -1,4 +1,4 @@
-#include "monitor/RefreshPacer.h"
+#include "logic/monitor/RefreshPacer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

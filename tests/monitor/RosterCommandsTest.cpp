@@ -1,5 +1,5 @@
-#include "monitor/RosterCommands.h"
-#include "ui/StudentListPresenter.h"
+#include "logic/monitor/RosterCommands.h"
+#include "core/StudentListPresenter.h"
 #include "ViewsFixture.h"
 
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "monitor/ScoreFiling.h"
+#include "records/ScoreFiling.h"
 #include "ScoreFilingFixture.h"
 #include "store/Database.h"
 #include "SyncWatch.h"

@@ -1,6 +1,6 @@
-#include "monitor/ScoreViewModel.h"
-#include "monitor/TestScoreView.h"
-#include "monitor/TrainingScoreView.h"
+#include "grids/ScoreViewModel.h"
+#include "logic/monitor/TestScoreView.h"
+#include "logic/monitor/TrainingScoreView.h"
 #include "ViewsFixture.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "monitor/SeatBoard.h"
-#include "monitor/SurvoraModel.h"
+#include "logic/monitor/SeatBoard.h"
+#include "logic/monitor/SurvoraModel.h"
 #include "ViewsFixture.h"
 
 #include <QtMath>

@@ -1,5 +1,5 @@
-#include "monitor/SeatCorrection.h"
-#include "monitor/SurvoraBackupModel.h"
+#include "logic/monitor/SeatCorrection.h"
+#include "logic/monitor/SurvoraBackupModel.h"
 #include "ViewsFixture.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "monitor/ControlServer.h"
+#include "core/AppContext.h"
 #include "ScriptedDialogs.h"
-#include "shell/AppContext.h"
+#include "server/ControlServer.h"
 #include "TestClient.h"
 #include "TestDatabase.h"
 

@@ -1,6 +1,6 @@
-#include "monitor/SessionReport.h"
-#include "monitor/SessionReportPainter.h"
+#include "logic/monitor/SessionReport.h"
 #include "ViewsFixture.h"
+#include "windows/monitor/SessionReportPainter.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>

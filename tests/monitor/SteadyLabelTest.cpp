@@ -1,4 +1,4 @@
-#include "ui/SteadyLabel.h"
+#include "widgets/SteadyLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

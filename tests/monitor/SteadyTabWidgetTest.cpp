@@ -1,4 +1,4 @@
-#include "ui/SteadyTabWidget.h"
+#include "widgets/SteadyTabWidget.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "monitor/StepAfterDrawing.h"
+#include "logic/monitor/StepAfterDrawing.h"
 #include "LoopbackPair.h"
-#include "monitor/StreamSettle.h"
+#include "wire/StreamSettle.h"
 
 #include <QDeadlineTimer>
 #include <QStringList>

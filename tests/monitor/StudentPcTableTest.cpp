@@ -1,5 +1,5 @@
-#include "monitor/StudentPcTable.h"
-#include "monitor/StatusCounters.h"
+#include "records/StudentPcTable.h"
+#include "server/StatusCounters.h"
 #include "ServerFixture.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "monitor/SyncedReply.h"
+#include "wire/SyncedReply.h"
 
 #include <gtest/gtest.h>
 

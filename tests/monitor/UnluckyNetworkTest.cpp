@@ -1,9 +1,9 @@
 #include "DeafPeer.h"
 #include "LoopbackPair.h"
-#include "monitor/ProtocolFailure.h"
-#include "monitor/StreamSettle.h"
 #include "ServerFixture.h"
 #include "store/TextCodec.h"
+#include "wire/ProtocolFailure.h"
+#include "wire/StreamSettle.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "OaFixture.h"
 
-#include "oa/CatalogueCsv.h"
+#include "logic/oa/CatalogueCsv.h"
 #include "store/TextCodec.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "OaFixture.h"
 
-#include "oa/CatalogueCsv.h"
-#include "oa/CatalogueFiles.h"
-#include "oa/QuestionCatalogue.h"
+#include "logic/oa/CatalogueCsv.h"
+#include "logic/oa/CatalogueFiles.h"
+#include "logic/oa/QuestionCatalogue.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "oa/PaperDispatch.h"
+#include "logic/oa/PaperDispatch.h"
+#include "logic/pclist/StudentPcImport.h"
 #include "OaServerFixture.h"
 #include "OfficeClassroom.h"
-#include "pclist/StudentPcImport.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "oa/OaCommands.h"
-#include "oa/OaMessage.h"
-#include "shell/SchoolIdentity.h"
-#include "shell/WorkMode.h"
+#include "server/OaCommands.h"
+#include "core/SchoolIdentity.h"
+#include "core/WorkMode.h"
+#include "wire/OaMessage.h"
 
 #include <gtest/gtest.h>
 

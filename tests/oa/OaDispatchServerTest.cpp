@@ -1,7 +1,7 @@
-#include "oa/ConnectedListFile.h"
-#include "oa/HostLink.h"
-#include "oa/OaConsoleCommands.h"
+#include "logic/oa/OaConsoleCommands.h"
 #include "OaServerFixture.h"
+#include "server/ConnectedListFile.h"
+#include "server/HostLink.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "oa/QuestionCatalogue.h"
+#include "logic/oa/QuestionCatalogue.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 

@@ -1,8 +1,8 @@
 #include "DeafPeer.h"
-#include "monitor/ProtocolFailure.h"
 #include "OaServerFixture.h"
 #include "store/ErrorLog.h"
 #include "store/TextCodec.h"
+#include "wire/ProtocolFailure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "oa/OaDispatchServer.h"
+#include "core/AppContext.h"
 #include "OaFixture.h"
-#include "shell/AppContext.h"
+#include "server/OaDispatchServer.h"
 #include "TestClient.h"
 
 #include <QList>

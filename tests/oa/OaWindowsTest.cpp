@@ -1,12 +1,12 @@
 #include "OaFixture.h"
 
-#include "oa/CompositionWindow.h"
-#include "oa/CompositionWindows.h"
-#include "oa/DemoPapers.h"
-#include "oa/PaperMaintenanceWindow.h"
-#include "shell/AppContext.h"
-#include "shell/WindowRegistry.h"
+#include "core/AppContext.h"
+#include "logic/oa/DemoPapers.h"
+#include "logic/shell/WindowRegistry.h"
 #include "WindowChecks.h"
+#include "windows/oa/CompositionWindow.h"
+#include "windows/oa/CompositionWindows.h"
+#include "windows/oa/PaperMaintenanceWindow.h"
 
 #include <QAction>
 #include <QApplication>

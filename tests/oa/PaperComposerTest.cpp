@@ -1,6 +1,6 @@
 #include "OaFixture.h"
 
-#include "oa/PaperComposer.h"
+#include "logic/oa/PaperComposer.h"
 #include "store/Sql.h"
 
 #include <gtest/gtest.h>

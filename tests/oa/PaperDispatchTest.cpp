@@ -1,6 +1,6 @@
-#include "oa/PaperDispatch.h"
-#include "oa/ComposedPapers.h"
-#include "oa/OaPaperChoice.h"
+#include "logic/oa/PaperDispatch.h"
+#include "logic/oa/ComposedPapers.h"
+#include "logic/oa/OaPaperChoice.h"
 #include "OaServerFixture.h"
 
 #include <QTest>

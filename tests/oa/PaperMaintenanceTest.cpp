@@ -1,6 +1,6 @@
 #include "OaFixture.h"
 
-#include "oa/PaperMaintenance.h"
+#include "logic/oa/PaperMaintenance.h"
 
 #include <gtest/gtest.h>
 

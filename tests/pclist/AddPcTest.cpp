@@ -1,9 +1,9 @@
-#include "monitor/StudentPcTable.h"
-#include "pclist/AddPcDialog.h"
-#include "pclist/AddPcEntry.h"
+#include "logic/pclist/AddPcEntry.h"
+#include "records/StudentPcTable.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 #include "WindowChecks.h"
+#include "windows/pclist/AddPcDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>

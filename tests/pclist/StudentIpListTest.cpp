@@ -1,4 +1,4 @@
-#include "pclist/StudentIpList.h"
+#include "logic/pclist/StudentIpList.h"
 
 #include <QBuffer>
 

@@ -1,5 +1,5 @@
-#include "pclist/StudentPcImport.h"
-#include "pclist/OfficeConsole.h"
+#include "logic/pclist/StudentPcImport.h"
+#include "core/OfficeConsole.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>

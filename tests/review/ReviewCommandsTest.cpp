@@ -1,6 +1,6 @@
 #include "ReviewFixture.h"
 
-#include "review/ReviewCommands.h"
+#include "logic/review/ReviewCommands.h"
 #include "store/TextCodec.h"
 
 #include <QDir>

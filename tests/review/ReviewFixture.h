@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
 #include "ScriptedDialogs.h"
-#include "shell/AppContext.h"
 #include "TestDatabase.h"
 
 #include <QString>

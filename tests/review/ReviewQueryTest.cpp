@@ -1,4 +1,4 @@
-#include "review/ReviewQuery.h"
+#include "grids/ReviewQuery.h"
 
 #include <gtest/gtest.h>
 

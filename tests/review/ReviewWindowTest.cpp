@@ -1,13 +1,13 @@
 #include "ReviewFixture.h"
 
-#include "charts/ScoreChart.h"
+#include "widgets/ScoreChart.h"
 
-#include "review/ReviewWindow.h"
-#include "review/ReviewWindows.h"
-#include "review/SeatEditWindow.h"
-#include "shell/MenuCommands.h"
-#include "shell/WindowRegistry.h"
+#include "logic/shell/MenuCommands.h"
+#include "logic/shell/WindowRegistry.h"
 #include "WindowChecks.h"
+#include "windows/review/ReviewWindow.h"
+#include "windows/review/ReviewWindows.h"
+#include "windows/review/SeatEditWindow.h"
 
 #include <QAction>
 #include <QApplication>

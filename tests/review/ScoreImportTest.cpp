@@ -1,8 +1,8 @@
 #include "ReviewFixture.h"
 
-#include "review/DuplicatesFile.h"
-#include "review/ReviewQuery.h"
-#include "review/ScoreImport.h"
+#include "grids/ReviewQuery.h"
+#include "logic/review/DuplicatesFile.h"
+#include "logic/review/ScoreImport.h"
 #include "store/TextCodec.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "shell/AutomaticBackups.h"
-#include "shell/BackupSubcommand.h"
-#include "shell/ExitCode.h"
-#include "shell/RestoreSubcommand.h"
-#include "shell/SingleInstance.h"
+#include "core/ExitCode.h"
+#include "logic/shell/AutomaticBackups.h"
+#include "logic/shell/BackupSubcommand.h"
+#include "logic/shell/RestoreSubcommand.h"
+#include "logic/shell/SingleInstance.h"
 
 #include "store/Database.h"
 #include "store/Settings.h"

@@ -1,6 +1,6 @@
-#include "shell/CommandLine.h"
-#include "shell/ExitCode.h"
-#include "shell/SubcommandRegistry.h"
+#include "logic/shell/CommandLine.h"
+#include "core/ExitCode.h"
+#include "logic/shell/SubcommandRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/ConsoleDialogs.h"
+#include "widgets/ConsoleDialogs.h"
 
 #include <QBuffer>
 

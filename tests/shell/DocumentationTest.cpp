@@ -1,4 +1,4 @@
-#include "shell/CommandLine.h"
+#include "logic/shell/CommandLine.h"
 #include "store/SettingKey.h"
 
 #include "ProgramRun.h"

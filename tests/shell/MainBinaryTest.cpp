@@ -1,5 +1,5 @@
-#include "shell/MenuCommands.h"
-#include "shell/StartupSequence.h"
+#include "logic/shell/MenuCommands.h"
+#include "logic/shell/StartupSequence.h"
 #include "store/Database.h"
 
 #include "ProgramRun.h"

@@ -1,5 +1,5 @@
-#include "ui/QtDialogs.h"
-#include "ui/QtTranslation.h"
+#include "widgets/QtDialogs.h"
+#include "widgets/QtTranslation.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "shell/ScreenCheck.h"
+#include "logic/shell/ScreenCheck.h"
 
 #include <gtest/gtest.h>
 

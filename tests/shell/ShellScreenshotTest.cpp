@@ -1,7 +1,7 @@
-#include "shell/AppContext.h"
-#include "shell/MainWindow.h"
-#include "shell/MdiBackgroundArea.h"
-#include "shell/WindowRegistry.h"
+#include "core/AppContext.h"
+#include "logic/shell/WindowRegistry.h"
+#include "windows/shell/MainWindow.h"
+#include "windows/shell/MdiBackgroundArea.h"
 
 #include "ScriptedDialogs.h"
 

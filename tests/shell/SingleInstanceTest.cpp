@@ -1,4 +1,4 @@
-#include "shell/SingleInstance.h"
+#include "logic/shell/SingleInstance.h"
 
 #include "UnwritableFolder.h"
 

@@ -1,6 +1,6 @@
-#include "shell/StartupSequence.h"
-#include "shell/AppContext.h"
-#include "shell/ExitCode.h"
+#include "logic/shell/StartupSequence.h"
+#include "core/AppContext.h"
+#include "core/ExitCode.h"
 
 #include "store/Database.h"
 #include "store/TextScrambler.h"

@@ -1,8 +1,8 @@
 #include "classroom-sim/FileWords.h"
 #include "classroom-sim/ScenarioRunner.h"
 
-#include "monitor/transfer/DispatchPayload.h"
-#include "monitor/transfer/DispatchRun.h"
+#include "server/DispatchPayload.h"
+#include "server/DispatchRun.h"
 #include "store/TextCodec.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tables/CollectionTables.h"
+#include "records/CollectionTables.h"
 #include "TestDatabase.h"
 
 #include <stdexcept>

@@ -1,10 +1,10 @@
 #include "ServerFixture.h"
 
-#include "monitor/ControlServerHub.h"
-#include "shell/WindowRegistry.h"
-#include "testfiles/ReceiveFilesWindow.h"
-#include "testfiles/TestFileReceiver.h"
-#include "testfiles/TestfilesWindows.h"
+#include "logic/shell/WindowRegistry.h"
+#include "logic/testfiles/TestFileReceiver.h"
+#include "server/ControlServerHub.h"
+#include "windows/testfiles/ReceiveFilesWindow.h"
+#include "windows/testfiles/TestfilesWindows.h"
 
 #include <QDir>
 #include <QGroupBox>

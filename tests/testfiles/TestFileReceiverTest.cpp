@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 
-#include "testfiles/TestFileReceiver.h"
+#include "logic/testfiles/TestFileReceiver.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 
-#include "monitor/transfer/DispatchCommand.h"
-#include "monitor/transfer/DispatchFileChooser.h"
-#include "monitor/transfer/DispatchPresenter.h"
-#include "monitor/transfer/StudentConnections.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
+#include "core/DispatchFileChooser.h"
+#include "core/DispatchPresenter.h"
+#include "logic/monitor/DispatchCommand.h"
+#include "server/StudentConnections.h"
 #include "store/ErrorLog.h"
 
 #include <QDir>

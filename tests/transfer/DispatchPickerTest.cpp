@@ -1,4 +1,4 @@
-#include "monitor/transfer/DispatchPicker.h"
+#include "logic/monitor/DispatchPicker.h"
 
 #include <QDir>
 #include <QFile>

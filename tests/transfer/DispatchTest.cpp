@@ -1,7 +1,7 @@
 #include "FakeClassroom.h"
 
-#include "monitor/transfer/DispatchPayload.h"
-#include "monitor/transfer/DispatchRun.h"
+#include "server/DispatchPayload.h"
+#include "server/DispatchRun.h"
 #include "store/TextCodec.h"
 
 #include <QDir>

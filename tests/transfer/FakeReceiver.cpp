@@ -1,6 +1,6 @@
 #include "FakeReceiver.h"
 
-#include "monitor/transfer/TransferProtocol.h"
+#include "wire/TransferProtocol.h"
 
 #include <QPointer>
 #include <QTcpServer>

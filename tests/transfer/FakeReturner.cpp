@@ -1,6 +1,6 @@
 #include "FakeReturner.h"
 
-#include "monitor/transfer/TransferProtocol.h"
+#include "wire/TransferProtocol.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>

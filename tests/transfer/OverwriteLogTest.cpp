@@ -1,4 +1,4 @@
-#include "monitor/transfer/OverwriteRecorder.h"
+#include "server/OverwriteRecorder.h"
 #include "store/LogRotation.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "monitor/transfer/RawTcpConnection.h"
+#include "wire/RawTcpConnection.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

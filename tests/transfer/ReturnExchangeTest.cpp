@@ -1,14 +1,14 @@
 #include "TestDatabase.h"
 
-#include "monitor/transfer/ReturnExchange.h"
-#include "monitor/transfer/ReturnHost.h"
-#include "monitor/transfer/ReturnLink.h"
-#include "monitor/transfer/ReturnNames.h"
-#include "monitor/transfer/ReturnService.h"
-#include "monitor/transfer/TransferProtocol.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
+#include "server/ReturnExchange.h"
+#include "server/ReturnHost.h"
+#include "server/ReturnLink.h"
+#include "server/ReturnNames.h"
+#include "server/ReturnService.h"
 #include "store/ErrorLog.h"
 #include "store/TextCodec.h"
+#include "wire/TransferProtocol.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
-#include "monitor/transfer/ReturnFramer.h"
-#include "monitor/transfer/ReturnNames.h"
-#include "monitor/transfer/TransferProtocol.h"
-#include "shell/TypingSubjects.h"
+#include "wire/ReturnFramer.h"
+#include "core/TypingSubjects.h"
+#include "server/ReturnNames.h"
+#include "wire/TransferProtocol.h"
 
 #include <QList>
 

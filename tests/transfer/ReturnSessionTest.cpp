@@ -1,15 +1,15 @@
 #include "FakeReturner.h"
 #include "TestDatabase.h"
 
-#include "monitor/StudentPcTable.h"
-#include "monitor/transfer/OverwriteRecorder.h"
-#include "monitor/transfer/ReturnHost.h"
-#include "monitor/transfer/ReturnNames.h"
-#include "monitor/transfer/ReturnService.h"
-#include "monitor/transfer/TransferProtocol.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
+#include "records/StudentPcTable.h"
+#include "server/OverwriteRecorder.h"
+#include "server/ReturnHost.h"
+#include "server/ReturnNames.h"
+#include "server/ReturnService.h"
 #include "store/ErrorLog.h"
 #include "store/TextCodec.h"
+#include "wire/TransferProtocol.h"
 
 #include <QDir>
 #include <QDirIterator>

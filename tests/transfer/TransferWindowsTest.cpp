@@ -1,9 +1,9 @@
 #include "FakeClassroom.h"
 
-#include "monitor/transfer/DispatchRun.h"
-#include "monitor/transfer/SendPaperDialog.h"
-#include "monitor/transfer/SendProcessWindow.h"
+#include "server/DispatchRun.h"
 #include "store/TextCodec.h"
+#include "windows/monitor/SendPaperDialog.h"
+#include "windows/monitor/SendProcessWindow.h"
 
 #include <QDir>
 #include <QFile>

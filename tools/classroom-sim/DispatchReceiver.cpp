@@ -2,9 +2,9 @@
 
 #include "FileWords.h"
 
-#include "monitor/transfer/RawTcpConnection.h"
 #include "store/StoreFunctions.h"
 #include "store/TextCodec.h"
+#include "wire/RawTcpConnection.h"
 
 #include <QDir>
 #include <QTcpSocket>

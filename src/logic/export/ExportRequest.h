@@ -1,0 +1,22 @@
+#pragma once
+
+#include "logic/export/ExportFormat.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What an `export` command line asks for, checked: a known format, mode and subject, a session
+// only for test scores and a class only for practice scores, TSC only for test scores, and an
+// output file for the TSC file and the workbook.
+struct ExportRequest {
+    ExportFormat format = ExportFormat::Tsc;
+    bool testMode = true;
+    QString subject;                     // upper case
+    QString scope = QStringLiteral("*"); // the session or class, "*" for all
+    QString out;                         // absolute; empty: the RPT file's fixed name
+
+    // The request, or nullopt with the reason in `error`.
+    static std::optional<ExportRequest> parse(const QStringList& arguments, QString* error);
+};

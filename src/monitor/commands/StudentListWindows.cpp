@@ -1,9 +1,0 @@
-#include "StudentListWindows.h"
-
-#include "ListStuPcWindow.h"
-
-void StudentListWindows::showStudentList(const QStringList& lines, const QString& caption) {
-    auto* window = new ListStuPcWindow(lines, caption, m_parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->open();
-}

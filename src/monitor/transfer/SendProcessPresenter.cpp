@@ -1,9 +1,0 @@
-#include "SendProcessPresenter.h"
-
-#include "SendProcessWindow.h"
-
-void SendProcessPresenter::present(DispatchRun& run) {
-    auto* window = new SendProcessWindow(run, m_parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->open();
-}

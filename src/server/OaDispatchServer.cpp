@@ -1,0 +1,333 @@
+#include "server/OaDispatchServer.h"
+
+#include "core/AppContext.h"
+#include "server/ListenFailure.h"
+#include "server/ListenNotice.h"
+#include "store/LogRateLimiter.h"
+#include "wire/ControlConnection.h"
+#include "wire/OaMessage.h"
+#include "wire/ProtocolFailure.h"
+#include "wire/StreamLimits.h"
+#include "wire/TransferProtocol.h"
+
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace {
+constexpr int kBacklog = 1024;
+constexpr int kTimerMs = 1000;
+const QString kNoRemark = QStringLiteral("無");
+const QString kSocketErrorModule = QStringLiteral("OA_Wsk1_Error");
+const QString kMessageErrorModule = QStringLiteral("OA_Wsk1_DataArrival_Err");
+} // namespace
+
+OaDispatchServer::OaDispatchServer(const AppContext& context, QObject* parent)
+    : QObject(parent), m_context(context),
+      m_errorLog(context.settings, std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
+      m_cap(context.settings.maxPerAddress, context.settings.maxConnections,
+            ErrorLog(context.settings, std::make_shared<LogRateLimiter>(1)), kSocketErrorModule),
+      m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
+      m_rules(OaMessage::framingRules(m_codec)),
+      m_commands(context.mode, context.school, context.settings.fieldCap), m_pcs(this),
+      m_listFile(context.settings.driveDir()), m_continuation(context.settings.graceMs) {
+    m_listener.setListenBacklogSize(kBacklog);
+    m_listener.setMaxPendingConnections(kBacklog);
+    connect(&m_listener, &QTcpServer::newConnection, this, &OaDispatchServer::acceptPending);
+    connect(&m_listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        m_errorLog.write(kSocketErrorModule, m_listener.errorString(), QStringLiteral("0"),
+                         kNoRemark);
+    });
+    m_timer.setInterval(kTimerMs);
+    connect(&m_timer, &QTimer::timeout, this, &OaDispatchServer::tick);
+    m_timer.start();
+}
+
+OaDispatchServer::~OaDispatchServer() {
+    m_errorLog.flushSuppressed(true);
+    m_cap.flushSuppressed(true);
+    // Close the connections while the server is whole: closing must not call back into it.
+    for (const Slot& slot : std::as_const(m_slots)) {
+        if (slot.connection) {
+            slot.connection->close();
+            delete slot.connection;
+        }
+    }
+}
+
+bool OaDispatchServer::listen(QString* error) {
+    if (m_listener.isListening())
+        return true;
+    SocketElements::raiseOpenFileLimit();
+    const quint16 port = m_context.settings.oaPort;
+    const QString key = QStringLiteral("ports/oa");
+    if (m_listener.listen(m_address, port)) {
+        ListenNotice::print(key, m_listener.serverPort());
+        return true;
+    }
+    *error = ListenFailure::text(port, key, m_listener.serverError(), m_listener.errorString());
+    m_errorLog.write(QStringLiteral("OA_Wsk1_Listen"), *error, QStringLiteral("0"), kNoRemark);
+    return false;
+}
+
+quint16 OaDispatchServer::port() const {
+    return m_listener.isListening() ? m_listener.serverPort() : m_context.settings.oaPort;
+}
+
+ElementState OaDispatchServer::listenerState() const {
+    return m_listener.isListening() ? ElementState::Listening : ElementState::Closed;
+}
+
+QList<OaDispatchServer::Element> OaDispatchServer::elements() const {
+    QList<Element> list;
+    for (int index = 1; index < m_slots.size(); ++index) {
+        const ControlConnection* element = m_slots[index].connection;
+        list.append({index, element->state(), element->peerIp(), element->tag()});
+    }
+    return list;
+}
+
+int OaDispatchServer::connectedCount() const {
+    int count = 0;
+    for (const Slot& slot : m_slots)
+        count += slot.connection && slot.connection->state() == ElementState::Connected ? 1 : 0;
+    return count;
+}
+
+ControlConnection* OaDispatchServer::connectedFrom(const QString& ip) const {
+    for (const int index : m_byIp.value(ip)) {
+        ControlConnection* element = m_slots.at(index).connection;
+        if (element->state() == ElementState::Connected && element->peerIp() == ip)
+            return element;
+    }
+    return nullptr;
+}
+
+std::optional<OaPeer> OaDispatchServer::peer(const QString& ip) const {
+    if (const ControlConnection* element = connectedFrom(ip))
+        return peerOf(element);
+    return std::nullopt;
+}
+
+bool OaDispatchServer::sendTo(const QString& ip, const QString& text) {
+    ControlConnection* element = connectedFrom(ip);
+    if (element)
+        send(element, text);
+    return element != nullptr;
+}
+
+void OaDispatchServer::disconnectPc(const QString& ip) {
+    const QList<int> indices = m_byIp.value(ip);
+    for (const int index : indices)
+        leave(m_slots.at(index).connection);
+    m_pcs.remove(ip);
+    countConnections();
+}
+
+int OaDispatchServer::dropAll() {
+    int open = 0;
+    for (qsizetype index = 1; index < m_slots.size(); ++index) {
+        ControlConnection* element = m_slots[index].connection;
+        open += element->state() != ElementState::Closed ? 1 : 0;
+        element->close();
+        element->deleteLater();
+    }
+    m_slots.resize(1);
+    m_byIp.clear();
+    m_continuation.forgetAll();
+    m_pcs.clear();
+    countConnections();
+    return open;
+}
+
+void OaDispatchServer::log(const OaLine& line) {
+    emit logged(line, QDateTime::currentDateTime());
+}
+
+void OaDispatchServer::tick() {
+    m_errorLog.flushSuppressed();
+    m_cap.flushSuppressed();
+    const int count = connectedCount();
+    if (count == 0)
+        m_pcs.clear();
+    m_lastCount = count;
+    emit connectedCountChanged(count);
+    const std::optional<ConnectedListFile::Saved> saved = m_listFile.tick(m_pcs.addresses());
+    if (!saved)
+        return;
+    if (saved->ok)
+        log({OaPane::Log, OaColour::Black,
+             QStringLiteral("   系統已儲存目前已連線電腦清單至 ") + m_listFile.path()});
+    else
+        log({OaPane::Log, OaColour::Red,
+             QStringLiteral("   無法儲存已連線電腦清單至 %1：%2")
+                 .arg(m_listFile.path(), saved->error)});
+}
+
+void OaDispatchServer::acceptPending() {
+    while (QTcpSocket* socket = m_listener.nextPendingConnection())
+        accept(socket);
+}
+
+void OaDispatchServer::accept(QTcpSocket* socket) {
+    const QString ip = transfer::peerIp(socket->peerAddress());
+    int open = 0;
+    for (const Slot& slot : std::as_const(m_slots))
+        open += slot.connection && slot.connection->state() != ElementState::Closed ? 1 : 0;
+    if (!m_cap.admit(ip, static_cast<int>(m_byIp.value(ip).size()), open)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    const int index =
+        SocketElements::nextIndex(static_cast<int>(m_slots.size()) - 1, [this](int i) {
+            return m_slots[i].connection->state() == ElementState::Closed;
+        });
+    if (index == m_slots.size()) {
+        auto* element =
+            new ControlConnection(index, m_rules, StreamLimits::of(m_context.settings), this);
+        connect(element, &ControlConnection::messageReceived, this, &OaDispatchServer::onMessage);
+        connect(element, &ControlConnection::peerClosed, this, &OaDispatchServer::leave);
+        connect(element, &ControlConnection::socketFailed, this, &OaDispatchServer::onSocketFailed);
+        connect(element, &ControlConnection::bufferOverflowed, this,
+                [this](ControlConnection* overflowing, qint64 bytes) {
+                    fail(overflowing,
+                         ProtocolFailure::bufferOverflow(bytes, m_context.settings.bufferCap));
+                });
+        connect(element, &ControlConnection::outputPiledUp, this,
+                [this](ControlConnection* deaf, qint64 bytes) {
+                    fail(deaf, ProtocolFailure::outputPiledUp(bytes, m_context.settings.outputCap));
+                });
+        connect(element, &ControlConnection::messageTooSlow, this,
+                [this](ControlConnection* slow, qint64 ms) {
+                    fail(slow, ProtocolFailure::messageTooSlow(ms, m_context.settings.messageMs));
+                });
+        m_slots.append(Slot{element, nullptr});
+    }
+    Slot& slot = m_slots[index];
+    slot.socket = socket;
+    slot.connection->attach(socket);
+    QList<int>& indices = m_byIp[slot.connection->peerIp()];
+    indices.insert(std::lower_bound(indices.begin(), indices.end(), index), index);
+    send(slot.connection, QStringLiteral("[ConnectionMode] LinkCondi=") +
+                              (m_linkCondition ? QStringLiteral("True") : QStringLiteral("False")));
+    m_pcs.addIfMissing(slot.connection->peerIp());
+    countConnections();
+}
+
+OaPeer OaDispatchServer::peerOf(const ControlConnection* element) const {
+    return {element->peerIp(), element->tag()};
+}
+
+void OaDispatchServer::onMessage(ControlConnection* element, const QByteArray& bytes) {
+    if (const std::optional<QByteArray> whole = m_continuation.joined(element->index(), bytes)) {
+        completeTag(element, *whole);
+        return;
+    }
+    const OaPeer peer = peerOf(element);
+    const OaOutcome outcome = m_commands.handle(peer, m_codec->decode(bytes), m_linkCondition);
+    if (outcome.failure) {
+        fail(element, *outcome.failure);
+        return;
+    }
+    m_continuation.handled(element->index(), bytes, outcome.tag.has_value());
+    if (outcome.unknownCommand)
+        m_errorLog.writeFromPeer(peer.ip, kMessageErrorModule,
+                                 QStringLiteral("不明的指令：%1").arg(*outcome.unknownCommand),
+                                 QString::number(ProtocolFailure::BadValue), kNoRemark);
+    if (outcome.tag)
+        element->setTag(*outcome.tag);
+    for (const QString& reply : outcome.replies)
+        send(element, reply);
+    for (const OaLine& line : outcome.lines)
+        log(line);
+    if (outcome.computerName)
+        emit computerNameReported(*outcome.computerName);
+    if (outcome.notice)
+        emit noticeReceived(peerOf(element), outcome.notice->text, outcome.notice->style);
+    if (outcome.confirmedPaper) {
+        m_pcs.markConfirmed(peer.ip, *outcome.confirmedPaper);
+        emit paperConfirmed(peer.ip, *outcome.confirmedPaper);
+    }
+    if (outcome.left) {
+        leave(element);
+    } else if (outcome.closeConnection) {
+        closeElement(element);
+        removeNodeUnlessConnected(peer.ip);
+    }
+}
+
+void OaDispatchServer::completeTag(ControlConnection* element, const QByteArray& whole) {
+    const OaOutcome outcome = m_commands.handle(peerOf(element), m_codec->decode(whole), false);
+    if (outcome.failure) {
+        fail(element, *outcome.failure);
+        return;
+    }
+    m_continuation.handled(element->index(), whole, outcome.tag.has_value());
+    if (outcome.tag)
+        element->setTag(*outcome.tag);
+}
+
+void OaDispatchServer::onSocketFailed(ControlConnection* element, const QString& description) {
+    m_errorLog.writeFromPeer(element->peerIp(), kSocketErrorModule, description,
+                             QStringLiteral("0"), kNoRemark);
+    leave(element);
+}
+
+void OaDispatchServer::fail(ControlConnection* element, const ProtocolFailure& failure) {
+    m_errorLog.writeFromPeer(element->peerIp(), kMessageErrorModule, failure.reason,
+                             QString::number(failure.code), kNoRemark);
+    const OaPeer peer = peerOf(element);
+    log({OaPane::Errors, OaColour::Red,
+         OaLogLines::refused(peer, m_linkCondition, OaLogLines::forcedClose())});
+    closeElement(element);
+    removeNodeUnlessConnected(peer.ip);
+}
+
+void OaDispatchServer::leave(ControlConnection* element) {
+    if (element->state() == ElementState::Closed)
+        return;
+    const OaPeer peer = peerOf(element);
+    log({OaPane::Offline, OaColour::Red, OaLogLines::offline(peer, m_linkCondition)});
+    closeElement(element);
+    removeNodeUnlessConnected(peer.ip);
+}
+
+void OaDispatchServer::closeElement(ControlConnection* element) {
+    m_continuation.forget(element->index());
+    // A refusal is written just before the close: it must reach the PC, not die in the buffer.
+    if (Slot* slot = slotOf(element); slot && slot->socket)
+        slot->socket->flush();
+    const auto indices = m_byIp.find(element->peerIp());
+    if (indices != m_byIp.end()) {
+        indices->removeOne(element->index());
+        if (indices->isEmpty())
+            m_byIp.erase(indices);
+    }
+    element->close();
+}
+
+void OaDispatchServer::removeNodeUnlessConnected(const QString& ip) {
+    if (!peer(ip))
+        m_pcs.remove(ip);
+    countConnections();
+}
+
+void OaDispatchServer::countConnections() {
+    const int count = connectedCount();
+    if (count == m_lastCount)
+        return;
+    m_lastCount = count;
+    emit connectedCountChanged(count);
+}
+
+void OaDispatchServer::send(ControlConnection* element, const QString& text) {
+    element->send(m_codec->encode(text));
+}
+
+OaDispatchServer::Slot* OaDispatchServer::slotOf(const ControlConnection* element) {
+    const int index = element->index();
+    if (index <= 0 || index >= m_slots.size() || m_slots[index].connection != element)
+        return nullptr;
+    return &m_slots[index];
+}
