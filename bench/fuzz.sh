@@ -23,9 +23,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --inputs) inputs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
-    --keep) keep=1; shift ;;
-    -h | --help) print_usage; exit 0 ;;
-    *) echo "unknown option: $1" >&2; exit 2 ;;
+    *) common_option "$1"; shift ;;
     esac
 done
 

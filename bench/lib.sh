@@ -146,3 +146,10 @@ peak_rss_mb() {
 print_usage() { # the comment block at the top of the running script
     awk 'NR > 1 && /^#/ { print; next } NR > 1 { exit }' "$0"
 }
+common_option() { # common_option ARG: the options every bench takes (--keep, --help); else refused
+    case "$1" in
+    --keep) keep=1 ;;
+    -h | --help) print_usage; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+}

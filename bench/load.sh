@@ -33,9 +33,7 @@ while [ $# -gt 0 ]; do
     --stagger) stagger=$2; shift 2 ;;
     --steady) steady=$2; shift 2 ;;
     --port) control_port=$2; shift 2 ;;
-    --keep) keep=1; shift ;;
-    -h | --help) print_usage; exit 0 ;;
-    *) echo "unknown option: $1" >&2; exit 2 ;;
+    *) common_option "$1"; shift ;;
     esac
 done
 files_port=$((control_port + 100))

@@ -60,9 +60,7 @@ while [ $# -gt 0 ]; do
     --only) only=$2; shift 2 ;;
     --receive-settle) receive_settle=$2; shift 2 ;;
     --placement) placement=$2; shift 2 ;;
-    --keep) keep=1; shift ;;
-    -h | --help) print_usage; exit 0 ;;
-    *) echo "unknown option: $1" >&2; exit 2 ;;
+    *) common_option "$1"; shift ;;
     esac
 done
 student_port=$((base_port + 200))
