@@ -61,10 +61,12 @@ void ReferenceResponder::accept() {
         peer->connection->attach(socket);
         connect(peer->connection, &ControlConnection::messageReceived, this,
                 [this, peer](ControlConnection*, const QByteArray& bytes) { handle(peer, bytes); });
-        connect(peer->connection, &ControlConnection::bufferOverflowed, this, [this, peer] {
-            ++m_counters.closedOversize;
-            drop(peer);
-        });
+        connect(peer->connection, &ControlConnection::overLimit, this,
+                [this, peer](ControlConnection*, const ProtocolFailure& failure) {
+                    if (failure.code == ProtocolFailure::BufferOverflow)
+                        ++m_counters.closedOversize;
+                    drop(peer);
+                });
         connect(peer->connection, &ControlConnection::peerClosed, this,
                 [this, peer] { drop(peer); });
         connect(peer->connection, &ControlConnection::socketFailed, this,

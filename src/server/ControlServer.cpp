@@ -291,19 +291,7 @@ void ControlServer::accept(QTcpSocket* socket) {
         connect(element, &ControlConnection::messageReceived, this, &ControlServer::onMessage);
         connect(element, &ControlConnection::peerClosed, this, &ControlServer::onPeerClosed);
         connect(element, &ControlConnection::socketFailed, this, &ControlServer::onSocketFailed);
-        connect(element, &ControlConnection::bufferOverflowed, this,
-                [this](ControlConnection* overflowing, qint64 bytes) {
-                    fail(overflowing,
-                         ProtocolFailure::bufferOverflow(bytes, m_context.settings.bufferCap));
-                });
-        connect(element, &ControlConnection::outputPiledUp, this,
-                [this](ControlConnection* deaf, qint64 bytes) {
-                    fail(deaf, ProtocolFailure::outputPiledUp(bytes, m_context.settings.outputCap));
-                });
-        connect(element, &ControlConnection::messageTooSlow, this,
-                [this](ControlConnection* slow, qint64 ms) {
-                    fail(slow, ProtocolFailure::messageTooSlow(ms, m_context.settings.messageMs));
-                });
+        connect(element, &ControlConnection::overLimit, this, &ControlServer::fail);
         m_elements.append(element);
     }
     ControlConnection* element = m_elements[index];

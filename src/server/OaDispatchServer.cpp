@@ -189,19 +189,7 @@ void OaDispatchServer::accept(QTcpSocket* socket) {
         connect(element, &ControlConnection::messageReceived, this, &OaDispatchServer::onMessage);
         connect(element, &ControlConnection::peerClosed, this, &OaDispatchServer::leave);
         connect(element, &ControlConnection::socketFailed, this, &OaDispatchServer::onSocketFailed);
-        connect(element, &ControlConnection::bufferOverflowed, this,
-                [this](ControlConnection* overflowing, qint64 bytes) {
-                    fail(overflowing,
-                         ProtocolFailure::bufferOverflow(bytes, m_context.settings.bufferCap));
-                });
-        connect(element, &ControlConnection::outputPiledUp, this,
-                [this](ControlConnection* deaf, qint64 bytes) {
-                    fail(deaf, ProtocolFailure::outputPiledUp(bytes, m_context.settings.outputCap));
-                });
-        connect(element, &ControlConnection::messageTooSlow, this,
-                [this](ControlConnection* slow, qint64 ms) {
-                    fail(slow, ProtocolFailure::messageTooSlow(ms, m_context.settings.messageMs));
-                });
+        connect(element, &ControlConnection::overLimit, this, &OaDispatchServer::fail);
         m_slots.append(Slot{element, nullptr});
     }
     Slot& slot = m_slots[index];

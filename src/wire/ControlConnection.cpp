@@ -140,7 +140,8 @@ bool ControlConnection::write(const QByteArray& bytes) {
 
 void ControlConnection::reportPiledUp() {
     if (m_socket && m_outputPiledUp)
-        emit outputPiledUp(this, m_socket->bytesToWrite());
+        emit overLimit(
+            this, ProtocolFailure::outputPiledUp(m_socket->bytesToWrite(), m_limits.outputCap));
 }
 
 void ControlConnection::hold() {
@@ -181,7 +182,8 @@ void ControlConnection::readArrival() {
         deliverComplete();
         if (m_socket && m_framer.pendingSize() > m_limits.bufferCap) {
             m_settle.stop();
-            emit bufferOverflowed(this, m_framer.pendingSize());
+            emit overLimit(
+                this, ProtocolFailure::bufferOverflow(m_framer.pendingSize(), m_limits.bufferCap));
             return;
         }
     }
@@ -198,7 +200,8 @@ void ControlConnection::readArrival() {
         m_messageSince.start();
     } else if (!m_held && m_messageSince.hasExpired(m_limits.messageMs)) {
         m_settle.stop();
-        emit messageTooSlow(this, m_messageSince.elapsed());
+        emit overLimit(
+            this, ProtocolFailure::messageTooSlow(m_messageSince.elapsed(), m_limits.messageMs));
         return;
     }
     m_settle.arrived();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wire/MessageFramer.h"
+#include "wire/ProtocolFailure.h"
 #include "wire/SocketElements.h"
 #include "wire/StreamLimits.h"
 #include "wire/StreamSettle.h"
@@ -64,12 +65,11 @@ signals:
     // The peer closed; every message it sent before was delivered first.
     void peerClosed(ControlConnection* element);
     void socketFailed(ControlConnection* element, const QString& description);
-    void bufferOverflowed(ControlConnection* element, qint64 bytes);
-    // The peer left more than the output cap unsent: it does not read. Told once, after the
-    // handler that wrote last has returned; nothing more is written meanwhile.
-    void outputPiledUp(ControlConnection* element, qint64 bytes);
-    // A message has been arriving for longer than the message time (bytes trickled one by one).
-    void messageTooSlow(ControlConnection* element, qint64 ms);
+    // The peer went past one of the connection's limits: more unframed bytes than the buffer
+    // cap; more unsent than the output cap (it does not read: told once, after the handler that
+    // wrote last has returned, and nothing more is written meanwhile); a message arriving for
+    // longer than the message time (bytes trickled one by one).
+    void overLimit(ControlConnection* element, const ProtocolFailure& failure);
 
 private:
     void readArrival();
