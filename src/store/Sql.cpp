@@ -3,6 +3,7 @@
 #include "store/Database.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -263,9 +264,11 @@ bool Sql::joinPassBatch() {
             passBatch().endPosted = false;
             try {
                 endPassBatch();
-            } catch (const SqlError&) {
-                // Only state that the PCs report again was lost; a score's own commit fails
-                // and takes its failure path.
+            } catch (const SqlError& error) {
+                // Only state that the PCs report again was lost (a score's own commit fails and
+                // takes its failure path), but whoever looks into a fault needs the line.
+                qWarning().noquote()
+                    << "score-monitor: the pass's batch was not committed:" << error.message;
             }
         });
     }

@@ -146,6 +146,48 @@ TEST_F(SqlTest, RelaxedWritesShareOneCommit) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return committed() == 7; }, 10000));
 }
 
+namespace {
+QStringList warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+} // namespace
+
+// A pass's batch whose commit fails loses only its own writes, says so in a log line, and the
+// next writes commit again.
+TEST_F(SqlTest, AFailedBatchCommitIsToldAndTheNextBatchCommits) {
+    Sql::exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    Sql::exec(QStringLiteral("CREATE TABLE Parent (id INTEGER PRIMARY KEY)"));
+    // Checked at the commit: the batch's commit is what fails.
+    Sql::exec(QStringLiteral("CREATE TABLE Child (parent INTEGER REFERENCES Parent(id) "
+                             "DEFERRABLE INITIALLY DEFERRED)"));
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    {
+        const RelaxedSync relaxed;
+        Sql::exec(QStringLiteral("INSERT INTO Child (parent) VALUES (7)"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return !warnings.isEmpty(); }, 10000));
+    qInstallMessageHandler(previous);
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("not committed")))
+        << warnings.first().toStdString();
+    EXPECT_EQ(Sql::value(QStringLiteral("SELECT count(*) FROM Child")).toInt(), 0);
+
+    {
+        const RelaxedSync relaxed;
+        Sql::exec(QStringLiteral("INSERT INTO Parent (id) VALUES (7)"));
+        Sql::exec(QStringLiteral("INSERT INTO Child (parent) VALUES (7)"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            return countIn(Database::filePath(dataDir()), QStringLiteral("SELECT * FROM Child")) ==
+                   1;
+        },
+        10000));
+}
+
 // Rows read again with the same columns change in place (views keep their state); other
 // columns, or no rows before or after, reset the model.
 TEST(SqlRowsModelTest, RowsReadAgainChangeInPlaceUnlessTheColumnsChange) {
