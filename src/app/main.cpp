@@ -34,7 +34,6 @@
 #include "windows/testfiles/TestfilesWindows.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -293,8 +292,7 @@ int main(int argc, char** argv) {
             const bool office = command.officeDemo;
             demoMonitor = office ? nullptr : window.findChild<MonitorWindow*>();
             if (demoMonitor) {
-                demoMonitor->findChild<QComboBox*>(QStringLiteral("Combo5"))
-                    ->setEditText(QString::number(DemoClassroom::kRoster));
+                demoMonitor->testView().setRosterSize(DemoClassroom::kRoster);
                 if (screenshots)
                     screenshots->watch(demoMonitor);
             }

@@ -199,6 +199,10 @@ int TestView::rosterSize() const {
     return StatusCounters::rosterFromText(m_roster5->currentText());
 }
 
+void TestView::setRosterSize(int students) {
+    m_roster5->setEditText(QString::number(students));
+}
+
 void TestView::activate() {
     int subject = m_subject->currentIndex();
     if (!m_activated) {

@@ -57,6 +57,8 @@ public:
     void printReport();
     // The expected number of students in the roster box `Combo5` (0 for none).
     int rosterSize() const;
+    // Writes `students` into the roster box, as the teacher would type it.
+    void setRosterSize(int students);
 
 signals:
     // The view changed the student PC table, or the teacher asked to read it again.
