@@ -254,13 +254,13 @@ bool ScoreFiling::isCutKind(const QString& kind) const {
 
 QString ScoreFiling::refusal(const QString& workMode) {
     if (workMode == kOaMode)
-        return QStringLiteral(
-            "[ErrSendMode] 傳送成績錯誤，目前教師僅收集ZAZID成績，請繳交此類成績");
+        return controlwords::wrongScoreKind() +
+               QStringLiteral("傳送成績錯誤，目前教師僅收集ZAZID成績，請繳交此類成績");
     if (workMode == kTypingMode)
-        return QStringLiteral(
-            "[ErrSendMode] 傳送成績錯誤，目前教師僅收集輸入類成績，請繳交此類成績");
-    return QStringLiteral("[ErrSendMode] 傳送成績錯誤，目前教師僅收集「") + workMode +
-           QStringLiteral(" 」成績") + QStringLiteral("\r\n\r\n") +
+        return controlwords::wrongScoreKind() +
+               QStringLiteral("傳送成績錯誤，目前教師僅收集輸入類成績，請繳交此類成績");
+    return controlwords::wrongScoreKind() + QStringLiteral("傳送成績錯誤，目前教師僅收集「") +
+           workMode + QStringLiteral(" 」成績") + QStringLiteral("\r\n\r\n") +
            QStringLiteral("教師端無法判別學生電腦傳送的成績類別");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wire/ControlWords.h"
 #include "wire/ProtocolFailure.h"
 
 #include <QList>
@@ -52,7 +53,7 @@ public:
 
     ScoreFiling(const WorkMode& mode, StudentPcTable& pcs);
 
-    static QString receivedReply() { return QStringLiteral("[ServerReciviedScore] 已收到成績"); }
+    static QString receivedReply() { return controlwords::scoreReceived(); }
     // The refusal for a record the console does not collect now, by the console's work mode.
     static QString refusal(const QString& workMode);
 

@@ -6,6 +6,7 @@
 #include "records/StudentPcTable.h"
 #include "records/StudentRegister.h"
 #include "wire/ControlMessage.h"
+#include "wire/ControlWords.h"
 
 namespace {
 const QString kReadyForTest = QStringLiteral("準備進行測驗一");
@@ -36,8 +37,8 @@ QString ControlCommands::schoolNameReply() const {
 
 QString ControlCommands::schoolNameReply(const SchoolIdentity& school) {
     if (school.name.isEmpty() || school.code.isEmpty())
-        return QStringLiteral("[SchoolName] Nothing,Nothing");
-    return QStringLiteral("[SchoolName] ") + school.name + QLatin1Char(',') + school.code;
+        return controlwords::schoolName() + QStringLiteral("Nothing,Nothing");
+    return controlwords::schoolName() + school.name + QLatin1Char(',') + school.code;
 }
 
 void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOutcome& outcome) {
@@ -53,16 +54,15 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
         const QStringList fields = message.fields();
         m_students.registerStudent(fields);
         outcome.tag = fields[2] + QLatin1Char(',') + fields[4];
-        outcome.replies << QStringLiteral("[EnterSeccess] ") +
-                               m_classes.text(m_context.currentUser);
+        outcome.replies << controlwords::enterSuccess() + m_classes.text(m_context.currentUser);
         break;
     }
     case ControlCommand::ClientReadytoSendScore: {
         const bool clientTest = ControlMessage::truth(message.fields()[1], message.keyword);
         if (clientTest == m_context.mode.testMode)
-            outcome.replies << QStringLiteral("[ServerAllowSendScore] 允許學生開始傳送");
+            outcome.replies << controlwords::allowSendScore();
         else
-            outcome.replies << QStringLiteral("[ServerNotAllowSendScore] ") +
+            outcome.replies << controlwords::notAllowSendScore() +
                                    (clientTest
                                         ? QStringLiteral("教師端收錄練習成績，並非測驗成績")
                                         : QStringLiteral("教師端收錄測驗成績，並非練習成績"));
@@ -108,8 +108,8 @@ void ControlCommands::dispatch(const QString& ip, const QString& text, CommandOu
         const QStringList fields = message.fields();
         outcome.pcTableChanged = m_pcs.registerPc(ip, fields);
         if (fields[3] == kReadyForTest)
-            outcome.replies << QStringLiteral("[] ") + m_context.school.name + QLatin1Char(',') +
-                                   m_context.school.code;
+            outcome.replies << controlwords::registered() + m_context.school.name +
+                                   QLatin1Char(',') + m_context.school.code;
         break;
     }
     case ControlCommand::Quit:

@@ -10,12 +10,13 @@
 #include "store/LogRateLimiter.h"
 #include "wire/ControlConnection.h"
 #include "wire/ControlMessage.h"
+#include "wire/ControlWords.h"
 #include "wire/TransferProtocol.h"
 
 namespace {
 constexpr int kBacklog = 1024;
 constexpr int kHousekeepingMs = 1000;
-const QString kConnectionMode = QStringLiteral("[ConnectionMode] Survora");
+const QString kConnectionMode = controlwords::connectionMode();
 const QString kNoRemark = QStringLiteral("無");
 
 ConnectionCap capOf(const Settings& settings, const QString& module) {

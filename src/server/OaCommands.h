@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/OaLogLines.h"
+#include "wire/OaWords.h"
 #include "wire/ProtocolFailure.h"
 
 #include <QList>
@@ -50,9 +51,11 @@ public:
     // `withStudent`: the connection condition "只允許登入後連線" is on, so lines name the student.
     OaOutcome handle(const OaPeer& peer, const QString& text, bool withStudent) const;
 
-    static QString keyinOnlyError() { return QStringLiteral("[Error] 僅接受 中文輸入模式連線"); }
+    static QString keyinOnlyError() {
+        return oawords::error() + QStringLiteral("僅接受 中文輸入模式連線");
+    }
     static QString officeOnlyError() {
-        return QStringLiteral("[Error] 僅接受 ZRB_OA 網路會考模式連線");
+        return oawords::error() + QStringLiteral("僅接受 ZRB_OA 網路會考模式連線");
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "store/LogRateLimiter.h"
 #include "wire/ControlConnection.h"
 #include "wire/OaMessage.h"
+#include "wire/OaWords.h"
 #include "wire/ProtocolFailure.h"
 #include "wire/StreamLimits.h"
 #include "wire/TransferProtocol.h"
@@ -197,7 +198,7 @@ void OaDispatchServer::accept(QTcpSocket* socket) {
     slot.connection->attach(socket);
     QList<int>& indices = m_byIp[slot.connection->peerIp()];
     indices.insert(std::lower_bound(indices.begin(), indices.end(), index), index);
-    send(slot.connection, QStringLiteral("[ConnectionMode] LinkCondi=") +
+    send(slot.connection, oawords::connectionMode() +
                               (m_linkCondition ? QStringLiteral("True") : QStringLiteral("False")));
     m_pcs.addIfMissing(slot.connection->peerIp());
     countConnections();

@@ -7,6 +7,7 @@
 #include "server/ControlServer.h"
 #include "store/ErrorLog.h"
 #include "store/SqlError.h"
+#include "wire/ControlWords.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -23,7 +24,7 @@ const StatusLists::Kind kStatusKinds[] = {StatusLists::Kind::Connected, StatusLi
                                           StatusLists::Kind::Deduction};
 
 QString zhuyinMessage(bool disabled) {
-    return QStringLiteral("[DisableZY] ") +
+    return controlwords::disableZhuyin() +
            (disabled ? QStringLiteral("True") : QStringLiteral("False"));
 }
 } // namespace
@@ -115,7 +116,7 @@ int TeacherCommands::syncInputMethods() {
     if (!addresses)
         return 0;
     try {
-        return send(addresses, QStringLiteral("[KeyinSet] ") + CommandQueries::inputMethodList());
+        return send(addresses, controlwords::inputMethods() + CommandQueries::inputMethodList());
     } catch (const SqlError& failure) {
         logFailure(failure.text());
         return 0;
@@ -131,7 +132,7 @@ int TeacherCommands::setZhuyinForSelected(bool disabled) {
 }
 
 int TeacherCommands::setDeduction(const QString& value) {
-    return send(targets(true), QStringLiteral("[SubtractScoreSet] ") + value);
+    return send(targets(true), controlwords::deduction() + value);
 }
 
 QString TeacherCommands::selectionCaption() const {

@@ -2,6 +2,7 @@
 
 #include "core/Dialogs.h"
 #include "server/OaDispatchServer.h"
+#include "wire/OaWords.h"
 
 OaConsoleCommands::OaConsoleCommands(OaDispatchServer& server, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_server(server), m_dialogs(dialogs) {}
@@ -29,12 +30,12 @@ void OaConsoleCommands::privateMessage(const QString& ip) {
         QStringLiteral("請輸入PM訊息"), QStringLiteral("對") + ip + QStringLiteral(" 的私人訊息"));
     if (!text || text->isEmpty())
         return;
-    if (!m_server.sendTo(ip, QStringLiteral("[PM] ") + *text))
+    if (!m_server.sendTo(ip, oawords::privateMessage() + *text))
         logGone(ip, QStringLiteral("私人訊息"));
 }
 
 void OaConsoleCommands::queryComputerName(const QString& ip) {
-    if (!m_server.sendTo(ip, QStringLiteral("[ReportComputerName] ")))
+    if (!m_server.sendTo(ip, oawords::reportComputerName()))
         logGone(ip, QStringLiteral("電腦名稱查詢"));
 }
 

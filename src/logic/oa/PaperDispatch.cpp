@@ -3,15 +3,15 @@
 #include "core/Dialogs.h"
 #include "server/OaDispatchServer.h"
 #include "store/SqlError.h"
+#include "wire/OaWords.h"
 
 PaperDispatch::PaperDispatch(OaDispatchServer& server, Dialogs& dialogs)
     : m_server(server), m_dialogs(dialogs) {}
 
 QString PaperDispatch::message(const ComposedPapers::Paper& paper) {
-    return QStringLiteral("[GetTestData] ") + QStringList{paper.caption, paper.fileNum,
-                                                          paper.fileNo,  paper.score,
-                                                          paper.kind,    paper.addDate}
-                                                  .join(QLatin1Char('|'));
+    return oawords::testData() + QStringList{paper.caption, paper.fileNum, paper.fileNo,
+                                             paper.score,   paper.kind,    paper.addDate}
+                                     .join(QLatin1Char('|'));
 }
 
 std::optional<PaperDispatch::Result> PaperDispatch::run() {

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
 #include "server/ControlServer.h"
+#include "wire/TransferProtocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,14 @@ QString TestFileReceiver::exitQuestion() {
 }
 
 bool TestFileReceiver::isProtocolMessage(const QString& pending) {
-    static const QStringList whole = {QStringLiteral("SendFile"), QStringLiteral("SendFileName"),
-                                      QStringLiteral("OpenFileToWrite"),
-                                      QStringLiteral("Command-Take"), QStringLiteral("TheEnd")};
-    return pending.contains(QLatin1String("EnterMode")) ||
-           (pending.size() > 15 && pending.contains(QLatin1String("ScoreSendFromClient"))) ||
-           pending.contains(QLatin1String("FileSendedSucess")) || whole.contains(pending);
+    static const QStringList whole = {
+        QString::fromLatin1(transfer::kSendFile), QString::fromLatin1(transfer::kSendFileName),
+        QString::fromLatin1(transfer::kOpenFileToWrite),
+        QString::fromLatin1(transfer::kCommandTake), QString::fromLatin1(transfer::kTheEnd)};
+    return pending.contains(QLatin1String(transfer::kEnterMode)) ||
+           (pending.size() > 15 &&
+            pending.contains(QLatin1String(transfer::kScoreSendFromClient))) ||
+           pending.contains(QLatin1String(transfer::kFileSendedSucess)) || whole.contains(pending);
 }
 
 QString TestFileReceiver::describe(const Pc& pc) {
