@@ -97,11 +97,21 @@ void LogSync::run() {
             error = syncLog(vfs, path);
         for (const WhenServed& whenServed : served)
             whenServed(error.isEmpty());
-        QMetaObject::invokeMethod(
-            this, [this, upTo, error] { emit synced(upTo, error); }, Qt::QueuedConnection);
         lock.lock();
         m_served = upTo;
+        m_servedNotTold.emplace_back(upTo, error);
+        QMetaObject::invokeMethod(this, &LogSync::deliverServed, Qt::QueuedConnection);
     }
+}
+
+void LogSync::deliverServed() {
+    std::vector<std::pair<quint64, QString>> served;
+    {
+        const std::lock_guard lock(m_mutex);
+        served.swap(m_servedNotTold);
+    }
+    for (const auto& [upTo, error] : served)
+        emit synced(upTo, error);
 }
 
 QString LogSync::syncLog(sqlite3_vfs* vfs, const QByteArray& path) {

@@ -47,6 +47,8 @@ signals:
 private:
     void run();
     QString syncLog(sqlite3_vfs* vfs, const QByteArray& path);
+    // Event loop: emits `synced` for what the sync thread has served.
+    void deliverServed();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -55,6 +57,9 @@ private:
     // Work of the requests not served yet, to run on the sync thread, oldest first.
     std::vector<WhenServed> m_whenServed;
     bool m_stopping = false;
+    // Served syncs waiting for the event loop (request number and error), oldest first: handed
+    // over under the mutex, so no text crosses the threads inside Qt's queued call.
+    std::vector<std::pair<quint64, QString>> m_servedNotTold;
     // Where the log of the latest request is; an empty path when it could not be found.
     sqlite3_vfs* m_vfs = nullptr;
     QByteArray m_path;
