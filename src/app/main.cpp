@@ -32,6 +32,7 @@
 #include "windows/review/ReviewWindows.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/testfiles/TestfilesWindows.h"
+#include "wire/DirectConnections.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     useRuntimeFolder();
     mapSocketSizedBlocks();
     QApplication app(argc, argv);
+    useDirectConnections();
     const CommandLine::Result command =
         CommandLine::parse(app.arguments(), environmentDataDir(), &subcommands);
     if (command.action != CommandLine::Action::Run)

@@ -2,6 +2,7 @@
 #include "OfficeClassroom.h"
 #include "ScenarioRunner.h"
 #include "SimOptions.h"
+#include "wire/DirectConnections.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -81,6 +82,7 @@ template <typename Runner> int run(const ScenarioConfig& config) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    useDirectConnections();
     QCoreApplication::setApplicationName(QStringLiteral("classroom-sim"));
     const SimOptions::Result options = SimOptions::parse(QCoreApplication::arguments());
     if (!options.config) {
