@@ -1,5 +1,7 @@
 #include "ScoreFilingFixture.h"
 
+#include <QTest>
+
 namespace scorefiling {
 QString received() {
     return QStringLiteral("[ServerReciviedScore] 已收到成績");
@@ -45,4 +47,13 @@ bool ScoreFilingTest::fileScore(TestClient& pc, const QStringList& fields, const
     pc.send(scorefiling::scoreMessage(fields));
     QString before;
     return pc.waitFor(reply, &before) && before.isEmpty();
+}
+
+void ScoreFilingTest::expectRefused(const QStringList& fields, int records) {
+    TestClient& pc = connectPc(QStringLiteral("127.0.2.%1").arg(records + 1));
+    pc.send(scorefiling::scoreMessage(fields));
+    EXPECT_TRUE(pc.waitForClosed());
+    EXPECT_EQ(pc.unread(), QString());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return errorRecords(QStringLiteral("Wsk1_DataArrival_Err")) == records; }, 10000));
 }

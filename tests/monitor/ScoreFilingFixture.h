@@ -23,4 +23,8 @@ protected:
     // Hands `fields` in and waits for `reply`, with nothing before it.
     bool fileScore(TestClient& pc, const QStringList& fields,
                    const QString& reply = scorefiling::received());
+    // Hands `fields` in from an address of its own (the error log takes a handful a minute from
+    // one) and expects the failure path: closed without an answer, the `records`th failure
+    // record written.
+    void expectRefused(const QStringList& fields, int records);
 };

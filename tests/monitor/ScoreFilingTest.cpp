@@ -218,15 +218,7 @@ TEST_F(ScoreFilingTest, BrokenRecordsTakeTheFailurePathAndWriteNothing) {
     int records = 0;
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        // Each from an address of its own: the error log takes a handful a minute from one.
-        TestClient& pc = connectPc(QStringLiteral("127.0.2.%1").arg(records + 2));
-        pc.send(scoreMessage(testCase.fields));
-        EXPECT_TRUE(pc.waitForClosed());
-        EXPECT_EQ(pc.unread(), QString());
-        ++records;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return errorRecords(QStringLiteral("Wsk1_DataArrival_Err")) == records; },
-            10000));
+        expectRefused(testCase.fields, ++records);
         EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE score IS NOT NULL")), 0);
         EXPECT_TRUE(bystander.roundTrip());
@@ -264,15 +256,7 @@ TEST_F(ScoreFilingTest, OfficeRecordsAreCheckedWhole) {
     int records = 0;
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        // Each from an address of its own: the error log takes a handful a minute from one.
-        TestClient& pc = connectPc(QStringLiteral("127.0.2.%1").arg(records + 2));
-        pc.send(scoreMessage(testCase.fields));
-        EXPECT_TRUE(pc.waitForClosed());
-        EXPECT_EQ(pc.unread(), QString());
-        ++records;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return errorRecords(QStringLiteral("Wsk1_DataArrival_Err")) == records; },
-            10000));
+        expectRefused(testCase.fields, ++records);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_STD_TestScore_Collection")), 0);
     // The same record as the clients write it is taken, dates with a time of day or in the
