@@ -119,6 +119,41 @@ prepare_console_data() {
     [ -z "${8:-}" ] || printf '%s' "$8" >>"$data/score-monitor.ini"
     "$program" --data-dir "$data" --init-db >"$log" 2>&1
 }
+# add_earlier_scores DATABASE N: N test scores collected earlier in the term into
+# Temp_TestScore_Collection (the collection keeps its rows until the teacher clears it), spread
+# over the four subjects and a hundred sessions of 40 seats, in one transaction through one
+# prepared statement (100 000 rows take about a second). Their IDs and computer names are none a
+# simulated PC uses, so no score of a run replaces one. Prints the sum of their scores.
+add_earlier_scores() {
+    python3 - "$1" "$2" <<'PY'
+import sqlite3, sys
+subjects = (("CHN", "倉頡"), ("ENG", "ENG"), ("CHN", "注音"), ("NUM", "NUM"), ("JPN", "JPN"))
+def row(i):
+    session, seat = i // 40 % 99 + 1, i % 40 + 1
+    subject, keyin = subjects[i // 4000 % len(subjects)]
+    score = 40 + i * 7 % 60
+    day = f"2025-{2 + i // 20000 % 5:02d}-{1 + i // 800 % 28:02d}"
+    return (f"E{i:09d}", f"學生{i:06d}", f"{session:02d}{seat:02d}", f"{subject}{1 + i // 800 % 30:04d}",
+            keyin, str(score + 2), str(i % 4), str(score - 2), str(i % 3), day.replace("-", "/"),
+            score, str(i % 4 + i % 3), str(i % 5), f"{day} {8 + i % 8:02d}:{i % 60:02d}:00",
+            f"EARLIER-{i % 40 + 1:02d}-{i}", f"{session:02d}")
+n = int(sys.argv[2])
+db = sqlite3.connect(sys.argv[1])
+with db:
+    db.executemany(
+        "INSERT INTO Temp_TestScore_Collection (Selected, ID, StuName, TestNum, Tno, Keyin, Score1, "
+        "Err1, Score2, Err2, TestDay, Score, Err, SubtractScore, UploadDay, LocalHostName, "
+        "TestNumB) VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        (row(i) for i in range(n)))
+db.close()
+print(sum(40 + i * 7 % 60 for i in range(n)))
+PY
+}
+# The peak RSS the console is to stay under with N PCs, in MB: 100 MB up to 1000 PCs, 150 MB for
+# more (a whole school of 5000 handing in at once).
+goal_rss_mb() { # goal_rss_mb N
+    if [ "$1" -le 1000 ]; then echo 100; else echo 150; fi
+}
 # launch_console PROGRAM DATA LOG [PREFIX...]: the monitoring window, offscreen, in the background,
 # behind an optional command prefix (env settings, taskset) -> sets console_pid
 launch_console() {
