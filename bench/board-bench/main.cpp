@@ -4,15 +4,18 @@
 //
 // Fills the student PC table of a fresh database with N PCs in every state (working, handed in,
 // gone after handing in, two PCs on one seat, empty seats), then measures, each R times:
-//   - a repaint of the board as the teacher sees it: the tiles in a 960×720 view, one scroll
-//     position after another down the whole board;
-//   - the whole board painted in one go (every tile, the worst a repaint can be asked for);
-//   - a refresh: the student PC list read again, the board's tiles built from it, their texts
-//     fitted and the view repainted (what one refresh period costs the board).
+//   - a repaint of a changed board: every seat with a PC shows another state, text or selection
+//     than in the frame before (a test starting, hand-ins, students changing seats), and the
+//     frame is the new tiles handed to the board (their texts fitted and laid out) and the
+//     tiles of a 960×720 view painted, one scroll position after another down the whole board;
+//   - for comparison, a repaint of the view with the tiles unchanged (scrolling), the whole
+//     board painted in one go (every tile, the worst a repaint can be asked for), and a refresh:
+//     the student PC list read again, the board's tiles built from it, their texts fitted and the
+//     view repainted (what one refresh period costs the board).
 // Prints the median, 99th percentile and slowest of each and the load average, and exits 1 when
-// a repaint of the view takes 16 ms or more (99th percentile): one frame at 60 Hz. The whole
-// board and the refresh are for comparison: the screen never shows every tile at once, and a
-// refresh comes once per refresh period (1 s or more).
+// a repaint of a changed board takes 16 ms or more (99th percentile): one frame at 60 Hz. The
+// screen never shows every tile at once, and a refresh comes once per refresh period (1 s or
+// more).
 #include "logic/monitor/SeatBoard.h"
 #include "logic/monitor/SurvoraModel.h"
 #include "RunFigures.h"
@@ -71,6 +74,38 @@ struct Figures {
     }
 };
 
+// The board of `tiles` with every seat that has a PC changed: `variant` picks its state in a
+// test's life, what its program shows, its score, whether a new student sits there and whether
+// it is selected; two consecutive variants differ at every such seat.
+QList<SeatTile> changedBoard(QList<SeatTile> tiles, int variant) {
+    static const SeatState kLife[] = {SeatState::LoggedIn, SeatState::Working, SeatState::HandedIn,
+                                      SeatState::LeftAfterHandIn};
+    for (int i = 0; i < tiles.size(); ++i) {
+        SeatTile& tile = tiles[i];
+        if (tile.rowKeys.isEmpty())
+            continue;
+        const int step = i + variant;
+        tile.state = tile.rowKeys.size() > 1 ? SeatState::Conflict : kLife[step % 4];
+        if (step % 5 == 0)
+            tile.name = QString::fromUtf8(kNames[step % 10]) + QString::number(i + 1000 * variant);
+        switch (tile.state) {
+        case SeatState::LoggedIn:
+            tile.detail = QStringLiteral("練習%1 等待中").arg(variant + 1);
+            break;
+        case SeatState::Working:
+            tile.detail = QStringLiteral("測驗一進行中 %1 字").arg(variant * 37 + i % 300);
+            break;
+        case SeatState::Conflict:
+            tile.detail = QStringLiteral("%1 台電腦 (%2)").arg(tile.rowKeys.size()).arg(variant);
+            break;
+        default:
+            tile.detail = QStringLiteral("成績 %1").arg(60 + (i * 7 + variant * 13) % 41);
+        }
+        tile.selected = step % 11 == 0;
+    }
+    return tiles;
+}
+
 double timed(const std::function<void()>& work) {
     QElapsedTimer clock;
     clock.start();
@@ -122,12 +157,36 @@ int main(int argc, char** argv) {
     };
     // The first paint loads the fonts; the teacher's repaints come after it.
     paintView(0);
+    constexpr int kVariants = 4;
+    QList<QList<SeatTile>> variants;
+    for (int variant = 0; variant < kVariants; ++variant)
+        variants << changedBoard(board.tiles(), variant);
+    Figures changed;
+    Figures shown;
+    Figures painted;
+    int frame = 0;
+    for (int run = 0; run < repeat; ++run) {
+        for (int top = 0; top < widget.height(); top += kView.height()) {
+            const QList<SeatTile>& tiles = variants[frame++ % kVariants];
+            const double show = timed([&] { widget.showTiles(tiles); });
+            const double paint = timed([&] { paintView(top); });
+            shown.ms.push_back(show);
+            painted.ms.push_back(paint);
+            changed.ms.push_back(show + paint);
+        }
+    }
+    changed.report(QStringLiteral("repaint of a changed board: tiles shown, view painted"));
+    shown.report(QStringLiteral("  of it, the changed tiles shown (texts fitted)"));
+    painted.report(QStringLiteral("  of it, the view painted"));
+
+    widget.showTiles(board.tiles());
+    paintView(0);
     Figures repaint;
     for (int run = 0; run < repeat; ++run) {
         for (int top = 0; top < widget.height(); top += kView.height())
             repaint.ms.push_back(timed([&] { paintView(top); }));
     }
-    repaint.report(QStringLiteral("repaint of the view"));
+    repaint.report(QStringLiteral("repaint of the view, tiles unchanged (scrolling)"));
 
     QImage whole(widget.size(), QImage::Format_ARGB32_Premultiplied);
     Figures full;
@@ -155,8 +214,8 @@ int main(int argc, char** argv) {
         out << "load average: " << QString::fromLatin1(loadavg.readAll()).section(u' ', 0, 2)
             << "\n";
     QStringList missed;
-    if (RunFigures::percentile(repaint.ms, 99) >= kFrameMs)
-        missed << QStringLiteral("a repaint of the view takes 16 ms or more (p99)");
+    if (RunFigures::percentile(changed.ms, 99) >= kFrameMs)
+        missed << QStringLiteral("a repaint of a changed board takes 16 ms or more (p99)");
     for (const QString& text : missed)
         out << "GOAL MISSED: " << text << "\n";
     if (missed.isEmpty())
