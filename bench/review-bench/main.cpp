@@ -5,17 +5,19 @@
 // Builds a database in a temporary folder with N collected test scores (and N practice scores),
 // and a permanent record already holding N reviewed scores of each kind, then measures, each R
 // times on a fresh copy of that database:
-//   - the first screen of the review window: opening it (clearing the ticks, reading every row
-//     of the view) until its first screen is painted;
+//   - the whole view in the review window: opening it (clearing the ticks, reading the view)
+//     until every row of the view is in its grid, the grid laid out for them and its last screen
+//     painted; on the way, the time to its first screen;
 //   - the import of N ticked rows: Importsub alone (reading the ticked rows, matching each against
 //     the permanent table, writing, the duplicates file, one transaction), and the whole
 //     "覆核已選取成績" command around it (duplicate seat check, import, the view opened again);
 //   - the `import` command of the program (PATH, by default the score-monitor built beside the
 //     benchmark) over the same rows: start-up, duplicate seat check, import, report.
 // Prints the load average, the median and the slowest run of each with its CPU time, and exits 1
-// when a goal is missed: first screen under 1 s, Importsub under 3 s (median wall time; on a
+// when a goal is missed: the whole view under 1 s, Importsub under 3 s (median wall time; on a
 // busy machine the CPU time tells what the work itself took).
 #include "core/AppContext.h"
+#include "core/Dialogs.h"
 #include "grids/ReviewQuery.h"
 #include "logic/review/ReviewCommands.h"
 #include "logic/review/ScoreImport.h"
@@ -25,6 +27,7 @@
 #include "widgets/ConsoleDialogs.h"
 #include "windows/review/ReviewWindow.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -33,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -41,7 +45,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -57,9 +60,17 @@ QString name(int i) {
 QString id(int i) {
     return QStringLiteral("F%1").arg(100000000 + i);
 }
-// Unique within the year, so the whole view passes the duplicate seat check.
+// A seat number is the two-digit session and a two-digit seat, so a view holds at most this many
+// scores without a repeated one; the import commands refuse a view with repeats.
+constexpr int kSeatNumbers = 99 * 99;
+
+// The session of the collected score i, and its seat number: unique for the first kSeatNumbers
+// scores, so a view of no more passes the duplicate seat check.
+QString session(int i) {
+    return QStringLiteral("%1").arg(i % 99 + 1, 2, 10, QLatin1Char('0'));
+}
 QString seat(int i) {
-    return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+    return session(i) + QStringLiteral("%1").arg(i / 99 % 99 + 1, 2, 10, QLatin1Char('0'));
 }
 
 // The collected scores of the year and what was reviewed before: the first half of the
@@ -86,9 +97,8 @@ void fill(int rows) {
                            "Serial) VALUES ('中文輸入', ?, ?, ?, '倉頡', 'B')");
         for (int i = 0; i < rows; ++i) {
             const int score = 50 + i % 50;
-            const QString session = QStringLiteral("%1").arg(i % 99 + 1, 2, 10, QLatin1Char('0'));
             const QString className = QStringLiteral("資%1").arg(i % 40);
-            Sql::exec(test, {id(i), name(i), seat(i), score, session});
+            Sql::exec(test, {id(i), name(i), seat(i), score, session(i)});
             Sql::exec(practice, {id(i), name(i), score, className, i % 50 + 1, className});
             // Another year's student keeps the permanent table at N rows.
             const int stored = i < rows / 2 ? i : rows + i;
@@ -147,6 +157,32 @@ void importsub(const QString& dir, bool testMode, Phase* phase, int* imported, i
             *duplicates = result.duplicates;
         },
         phase);
+}
+
+// Opens the review window on every collected test score and shows all of them: the window reads
+// its first screen at once and the rest on the next pass of the event loop, as for the teacher;
+// the phase ends when the grid holds every row, is laid out for them and shows the last one.
+// Returns the rows in the grid.
+int openWholeView(AppContext& context, Dialogs& dialogs, Phase* firstScreen, Phase* wholeView) {
+    QElapsedTimer timer;
+    const double cpu = RunFigures::cpuMilliseconds();
+    timer.start();
+    ReviewWindow window(context, dialogs);
+    window.resize(1280, 800);
+    window.show();
+    // Painting the window is its first screen.
+    window.grab();
+    firstScreen->wall.push_back(timer.nsecsElapsed() / 1e6);
+    firstScreen->cpu.push_back(RunFigures::cpuMilliseconds() - cpu);
+    while (!window.commands().model().isComplete())
+        QCoreApplication::processEvents();
+    // The grid lays itself out for the new rows on the pass after they came.
+    QCoreApplication::processEvents();
+    window.grid()->scrollToBottom();
+    window.grab();
+    wholeView->wall.push_back(timer.nsecsElapsed() / 1e6);
+    wholeView->cpu.push_back(RunFigures::cpuMilliseconds() - cpu);
+    return window.grid()->model()->rowCount();
 }
 
 // CPU milliseconds of the finished child processes.
@@ -214,6 +250,9 @@ int main(int argc, char** argv) {
     const int repeat = std::max(1, parser.value(repeatOption).toInt());
     const QString program = QFileInfo(parser.value(programOption)).absoluteFilePath();
     const bool withProgram = QFileInfo(program).isExecutable();
+    // Beyond that many scores the view repeats a seat number and both import commands stop at
+    // their duplicate seat check.
+    const bool commandsRun = rows <= kSeatNumbers;
 
     QFile loadFile(QStringLiteral("/proc/loadavg"));
     if (loadFile.open(QIODevice::ReadOnly)) {
@@ -246,13 +285,18 @@ int main(int argc, char** argv) {
                .arg(setup / 1000, 0, 'f', 1)
                .arg(repeat)
         << Qt::endl;
+    if (!commandsRun)
+        out << QStringLiteral("the import commands are not run: a view of more than %1 scores "
+                              "repeats a seat number, and they stop at their duplicate seat check")
+                   .arg(kSeatNumbers)
+            << Qt::endl;
 
     // Messages go nowhere: the benchmark measures, nobody reads them.
     QBuffer discard;
     discard.open(QIODevice::WriteOnly);
     ConsoleDialogs dialogs(&discard);
     Phase firstScreen;
-    Phase allRows;
+    Phase wholeView;
     Phase importTest;
     Phase importPractice;
     Phase command;
@@ -270,18 +314,10 @@ int main(int argc, char** argv) {
         if (!freshCopy())
             return 2;
         AppContext context = contextFor(runDir, true);
-        {
-            std::unique_ptr<ReviewWindow> window;
-            elapsed(
-                [&] {
-                    window = std::make_unique<ReviewWindow>(context, dialogs);
-                    window->resize(1280, 800);
-                    window->show();
-                    // Painting the window is its first screen.
-                    window->grab();
-                },
-                &firstScreen);
-            elapsed([&] { window->commands().readAll(); }, &allRows);
+        const int shown = openWholeView(context, dialogs, &firstScreen, &wholeView);
+        if (shown != rows) {
+            std::fprintf(stderr, "the review window shows %d of the %d rows\n", shown, rows);
+            return 2;
         }
         importsub(runDir, true, &importTest, &imported, &duplicates);
         out << QStringLiteral("  run %1: test import %2 taken, %3 duplicates; ")
@@ -294,6 +330,8 @@ int main(int argc, char** argv) {
                    .arg(duplicates)
             << Qt::endl;
 
+        if (!commandsRun)
+            continue;
         if (!freshCopy())
             return 2;
         ReviewCommands::Hooks hooks;
@@ -317,14 +355,15 @@ int main(int argc, char** argv) {
     }
     Database::close();
 
-    report("first screen of the review window", firstScreen, 1000);
-    report("then every row in the grid", allRows, 0);
+    report("the whole view in the review window", wholeView, 1000);
+    report("  of it, the first screen", firstScreen, 0);
     report("Importsub, test scores", importTest, 3000);
     report("Importsub, practice scores", importPractice, 3000);
-    report("the import command (check, import, view again)", command, 0);
-    if (withProgram)
+    if (commandsRun)
+        report("the import command (check, import, view again)", command, 0);
+    if (commandsRun && withProgram)
         report("score-monitor import (start, check, import)", importProgram, 0);
-    const bool met = RunFigures::percentile(firstScreen.wall, 50) < 1000 &&
+    const bool met = RunFigures::percentile(wholeView.wall, 50) < 1000 &&
                      RunFigures::percentile(importTest.wall, 50) < 3000 &&
                      RunFigures::percentile(importPractice.wall, 50) < 3000;
     out << (met ? QStringLiteral("goals met") : QStringLiteral("GOAL MISSED")) << Qt::endl;
