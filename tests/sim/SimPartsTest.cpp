@@ -1,11 +1,16 @@
 #include "classroom-sim/ClientMessages.h"
 #include "classroom-sim/LatencyStats.h"
+#include "classroom-sim/OfficeReport.h"
 #include "classroom-sim/ReturnContent.h"
 #include "classroom-sim/SimOptions.h"
+#include "classroom-sim/SimReport.h"
 #include "classroom-sim/StudentProfile.h"
 
 #include "store/TextCodec.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -39,6 +44,81 @@ TEST(LatencyStatsTest, NearestRankPercentiles) {
     EXPECT_DOUBLE_EQ(stats.max(), 9);
     stats.add(11); // a sample after a query still counts
     EXPECT_DOUBLE_EQ(stats.max(), 11);
+}
+
+// The value at a path such as "transfer/returned/0/md5" of a report's JSON; undefined when the
+// path leads nowhere.
+QJsonValue at(const QByteArray& json, const QString& path) {
+    QJsonValue value = QJsonDocument::fromJson(json).object();
+    for (const QString& step : path.split(u'/')) {
+        bool isIndex = false;
+        const int index = step.toInt(&isIndex);
+        value = isIndex ? value.toArray().at(index) : value.toObject().value(step);
+    }
+    return value;
+}
+
+// The benches and the office-test bench read these figures from the simulator's JSON by name.
+TEST(RunReportTest, JsonHoldsTheFiguresTheBenchesRead) {
+    SimReport typing;
+    typing.pcs = 3;
+    typing.done = 3;
+    typing.handedIn = 3;
+    typing.scoreSum = 171.5;
+    typing.wallMs = 1234.5;
+    typing.stats(Phase::Score).add(4);
+    typing.stats(Phase::Score).add(8);
+    typing.stats(Phase::Login).add(2.25);
+    typing.returned << SimReport::ReturnedFile{2, QStringLiteral("a.txt"), 5000, "0123abcd", 1.5};
+    typing.bytesReturned = 5000;
+    typing.returnWallMs = 2;
+    SimReport missingReply = typing;
+    missingReply.repliesExpected = 1;
+    SimReport brokenDispatch = typing;
+    brokenDispatch.receiveFailures = 1;
+
+    OfficeReport office;
+    office.pcs = 2;
+    office.done = 2;
+    office.papers = 2;
+    OfficeReport officeFailed = office;
+    officeFailed.done = 1;
+    officeFailed.failed = 1;
+    officeFailed.addFailure(QStringLiteral("PC-02 127.0.0.3: gone"));
+
+    struct Case {
+        const RunReport& report;
+        const char* path;
+        QJsonValue expected;
+    };
+    const Case cases[] = {
+        {typing, "ok", true},
+        {typing, "wall_ms", 1234.5},
+        {typing, "handed_in", 3},
+        {typing, "score_sum", 171.5},
+        {typing, "phases/score/p50", 4},
+        {typing, "phases/score/p95", 8},
+        {typing, "phases/score/p99", 8},
+        {typing, "phases/score/max", 8},
+        {typing, "phases/login/p99", 2.25},
+        {typing, "transfer/return_mb_s", 2.5},
+        {typing, "transfer/returned/0/pc", 2},
+        {typing, "transfer/returned/0/name", QStringLiteral("a.txt")},
+        {typing, "transfer/returned/0/size", 5000},
+        {typing, "transfer/returned/0/md5", QStringLiteral("0123abcd")},
+        {typing, "transfer/returned/0/ms", 1.5},
+        {missingReply, "ok", false},
+        {brokenDispatch, "ok", false},
+        {office, "ok", true},
+        {office, "papers", 2},
+        {officeFailed, "ok", false},
+        {officeFailed, "failures/0", QStringLiteral("PC-02 127.0.0.3: gone")},
+    };
+    for (const Case& c : cases) {
+        const QByteArray json = c.report.toJson();
+        EXPECT_EQ(at(json, QString::fromLatin1(c.path)), c.expected) << c.path << "\n"
+                                                                     << json.toStdString();
+    }
 }
 
 TEST(StudentProfileTest, EveryPcGetsItsOwnValidIdentityAndSeat) {

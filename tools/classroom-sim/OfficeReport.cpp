@@ -5,15 +5,6 @@
 #include <QJsonObject>
 
 namespace {
-QString latencyLine(const QString& name, const LatencyStats& stats) {
-    return QStringLiteral("%1 %2 %3 %4 %5\n")
-        .arg(name, -9)
-        .arg(stats.count(), 7)
-        .arg(stats.percentile(50), 9, 'f', 2)
-        .arg(stats.percentile(99), 9, 'f', 2)
-        .arg(stats.max(), 9, 'f', 2);
-}
-
 QJsonObject latencyJson(const LatencyStats& stats) {
     return {{QStringLiteral("count"), stats.count()},
             {QStringLiteral("p50_ms"), stats.percentile(50)},
@@ -22,24 +13,14 @@ QJsonObject latencyJson(const LatencyStats& stats) {
 }
 } // namespace
 
-void OfficeReport::addFailure(const QString& failure) {
-    if (failures.size() < kFailuresKept)
-        failures << failure;
-    else
-        ++failuresDropped;
-}
-
 QString OfficeReport::toText() const {
+    constexpr int kNameWidth = -9;
+    const std::initializer_list<int> percentiles{50, 99};
     QString text = description + u'\n';
-    text += QStringLiteral("%1 %2 %3 %4 %5\n")
-                .arg(QStringLiteral("reply"), -9)
-                .arg(QStringLiteral("count"), 7)
-                .arg(QStringLiteral("p50 ms"), 9)
-                .arg(QStringLiteral("p99 ms"), 9)
-                .arg(QStringLiteral("max ms"), 9);
-    text += latencyLine(QStringLiteral("greeting"), greeting);
+    text += latencyHeader(QStringLiteral("reply"), kNameWidth, percentiles);
+    text += latencyRow(QStringLiteral("greeting"), kNameWidth, greeting, percentiles);
     if (school.count() > 0)
-        text += latencyLine(QStringLiteral("school"), school);
+        text += latencyRow(QStringLiteral("school"), kNameWidth, school, percentiles);
     text +=
         QStringLiteral("PCs %1: done %2, failed %3, refused %4; papers confirmed %5 (on %6 PCs); "
                        "computer names %7; private messages %8; messages sent %9; "
@@ -56,11 +37,8 @@ QString OfficeReport::toText() const {
             .arg(calls)
             .arg(reconnects)
             .arg(wallMs / 1000.0, 0, 'f', 2);
-    for (const QString& failure : failures)
-        text += QStringLiteral("  failed: ") + failure + u'\n';
-    if (failuresDropped > 0)
-        text += QStringLiteral("  ... and %1 more failures\n").arg(failuresDropped);
-    return text;
+    return text +
+           failureLines(QStringLiteral("  failed: "), QStringLiteral("  ... and %1 more failures"));
 }
 
 QByteArray OfficeReport::toJson() const {

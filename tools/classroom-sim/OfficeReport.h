@@ -1,18 +1,14 @@
 #pragma once
 
 #include "LatencyStats.h"
+#include "RunReport.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 // What a run of office-test client PCs saw, printable as text or as JSON.
-class OfficeReport {
+class OfficeReport : public RunReport {
 public:
-    QString description;
-    int pcs = 0;
-    int done = 0;
-    int failed = 0;
     int refused = 0;
     qint64 papers = 0; // papers confirmed, all PCs together
     int pcsWithPaper = 0;
@@ -23,14 +19,7 @@ public:
     int reconnects = 0; // PCs that connected again after the console called
     LatencyStats greeting;
     LatencyStats school;
-    double wallMs = 0;
-    QStringList failures;
-    int failuresDropped = 0;
 
-    static constexpr int kFailuresKept = 20;
-
-    bool ok() const { return failed == 0 && done == pcs; }
-    void addFailure(const QString& failure);
-    QString toText() const;
-    QByteArray toJson() const;
+    QString toText() const override;
+    QByteArray toJson() const override;
 };

@@ -52,33 +52,15 @@ double SimReport::returnMegabytesPerSecond() const {
     return returnWallMs > 0 ? double(bytesReturned) / 1e6 / (returnWallMs / 1000.0) : 0.0;
 }
 
-void SimReport::addFailure(const QString& failure) {
-    if (failures.size() < kFailuresKept)
-        failures << failure;
-    else
-        ++failuresDropped;
-}
-
 QString SimReport::toText() const {
+    constexpr int kNameWidth = -17;
+    const std::initializer_list<int> percentiles{50, 95, 99};
     QString text = description + u'\n';
-    text += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                .arg(QStringLiteral("phase"), -17)
-                .arg(QStringLiteral("count"), 7)
-                .arg(QStringLiteral("p50 ms"), 9)
-                .arg(QStringLiteral("p95 ms"), 9)
-                .arg(QStringLiteral("p99 ms"), 9)
-                .arg(QStringLiteral("max ms"), 9);
+    text += latencyHeader(QStringLiteral("phase"), kNameWidth, percentiles);
     for (int i = 0; i < kPhaseCount; ++i) {
         const LatencyStats& s = phases[static_cast<size_t>(i)];
-        if (s.count() == 0)
-            continue;
-        text += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                    .arg(phaseName(static_cast<Phase>(i)), -17)
-                    .arg(s.count(), 7)
-                    .arg(s.percentile(50), 9, 'f', 2)
-                    .arg(s.percentile(95), 9, 'f', 2)
-                    .arg(s.percentile(99), 9, 'f', 2)
-                    .arg(s.max(), 9, 'f', 2);
+        if (s.count() > 0)
+            text += latencyRow(phaseName(static_cast<Phase>(i)), kNameWidth, s, percentiles);
     }
     text += QStringLiteral("PCs: %1, done %2, failed %3, handed in %4 (score sum %5)\n")
                 .arg(pcs)
@@ -107,11 +89,7 @@ QString SimReport::toText() const {
                     .arg(bytesReceived)
                     .arg(receiveFailures);
     text += QStringLiteral("wall time: %1 s\n").arg(wallMs / 1000.0, 0, 'f', 3);
-    for (const QString& failure : failures)
-        text += QStringLiteral("FAILED ") + failure + u'\n';
-    if (failuresDropped > 0)
-        text += QStringLiteral("(%1 more failures)\n").arg(failuresDropped);
-    return text;
+    return text + failureLines(QStringLiteral("FAILED "), QStringLiteral("(%1 more failures)"));
 }
 
 QByteArray SimReport::toJson() const {

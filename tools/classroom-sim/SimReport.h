@@ -1,11 +1,11 @@
 #pragma once
 
 #include "LatencyStats.h"
+#include "RunReport.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 
@@ -32,14 +32,10 @@ enum class Phase {
 constexpr int kPhaseCount = 15;
 QString phaseName(Phase phase);
 
-// What a whole run measured, printable as a table or as JSON.
-class SimReport {
+// What a run of typing-client PCs measured, printable as a table or as JSON.
+class SimReport : public RunReport {
 public:
-    QString description; // one line: PCs, mode, subject, console address
     std::array<LatencyStats, kPhaseCount> phases;
-    int pcs = 0;
-    int done = 0;        // PCs that finished the whole scenario
-    int failed = 0;      // PCs that stopped on a missing or wrong reply
     int handedIn = 0;    // scores acknowledged
     double scoreSum = 0; // sum of the acknowledged scores, to compare with the database
     qint64 repliesExpected = 0;
@@ -47,9 +43,6 @@ public:
     qint64 updatesSent = 0;
     int misbehaved = 0;
     int closedByConsole = 0; // misbehaving connections the console closed
-    double wallMs = 0;
-    QStringList failures; // first failures, "PC-07 127.0.0.8: reason"
-    int failuresDropped = 0;
 
     // Files returned to the console and files dispatched to the PCs.
     struct ReturnedFile {
@@ -66,18 +59,15 @@ public:
     qint64 bytesReceived = 0;
     int receiveFailures = 0; // dispatch connections that broke off or went wrong
 
-    static constexpr int kFailuresKept = 20;
-
     LatencyStats& stats(Phase phase) { return phases[static_cast<size_t>(phase)]; }
     const LatencyStats& stats(Phase phase) const { return phases[static_cast<size_t>(phase)]; }
     qint64 repliesMissing() const { return repliesExpected - repliesReceived; }
-    bool ok() const {
-        return failed == 0 && repliesMissing() == 0 && done == pcs && receiveFailures == 0;
+    bool ok() const override {
+        return RunReport::ok() && repliesMissing() == 0 && receiveFailures == 0;
     }
     // Megabytes (10^6 bytes) returned per second of return wall time.
     double returnMegabytesPerSecond() const;
-    void addFailure(const QString& failure);
 
-    QString toText() const;
-    QByteArray toJson() const;
+    QString toText() const override;
+    QByteArray toJson() const override;
 };

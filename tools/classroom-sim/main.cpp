@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +32,7 @@ void onSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[1], &byte, 1);
 }
 
-template <typename Runner> void catchTerminationSignals(Runner& runner, QObject* context) {
+void catchTerminationSignals(ClassroomRunner& runner, QObject* context) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalSocket[0], QSocketNotifier::Read, context);
@@ -57,13 +56,13 @@ void print(std::FILE* stream, const QString& text) {
 }
 
 // Runs the classroom (typing clients or office-test clients) and prints its report at the end.
-template <typename Runner> int run(const ScenarioConfig& config) {
-    Runner runner(config);
-    QObject::connect(&runner, &Runner::finished, qApp, [&](int exitCode) {
+int run(ClassroomRunner& runner, const ScenarioConfig& config) {
+    QObject::connect(&runner, &ClassroomRunner::finished, qApp, [&](int exitCode) {
+        const RunReport& report = runner.runReport();
         if (config.json)
-            print(stdout, QString::fromUtf8(runner.report().toJson()));
+            print(stdout, QString::fromUtf8(report.toJson()));
         else
-            print(stdout, runner.report().toText());
+            print(stdout, report.toText());
         QCoreApplication::exit(exitCode);
     });
     catchTerminationSignals(runner, qApp);
@@ -72,10 +71,9 @@ template <typename Runner> int run(const ScenarioConfig& config) {
         print(stderr, error + u'\n');
         return 2;
     }
-    if constexpr (std::is_same_v<Runner, ScenarioRunner>) {
-        if (!config.receiveDir.isEmpty())
-            print(stderr, runner.receiveDescription() + u'\n');
-    }
+    const QString ready = runner.readyLine();
+    if (!ready.isEmpty())
+        print(stderr, ready + u'\n');
     return QCoreApplication::exec();
 }
 } // namespace
@@ -91,6 +89,11 @@ int main(int argc, char** argv) {
         return options.help ? 0 : 2;
     }
     raiseFileLimit();
-    return options.config->office ? run<OfficeClassroom>(*options.config)
-                                  : run<ScenarioRunner>(*options.config);
+    const ScenarioConfig& config = *options.config;
+    if (config.office) {
+        OfficeClassroom classroom(config);
+        return run(classroom, config);
+    }
+    ScenarioRunner classroom(config);
+    return run(classroom, config);
 }
