@@ -1,6 +1,6 @@
 #include "server/FileSender.h"
 
-#include "store/StoreFunctions.h"
+#include "store/PeerPreview.h"
 #include "wire/RawTcpConnection.h"
 #include "wire/TransferProtocol.h"
 

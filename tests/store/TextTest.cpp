@@ -1,9 +1,8 @@
-#include "store/StoreFunctions.h"
+#include "store/QuoteCheck.h"
 #include "store/TextCodec.h"
 #include "store/TextScrambler.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <QList>
 
 #include <gtest/gtest.h>
 
@@ -139,20 +138,9 @@ TEST(TextScramblerTest, TextsRoundTrip) {
     }
 }
 
-TEST(StoreFunctionsTest, QuoteCheck) {
+TEST(QuoteCheckTest, RefusesOnlyTheSingleQuote) {
     EXPECT_TRUE(store::quoteCheck(QString()));
     EXPECT_TRUE(store::quoteCheck(QStringLiteral("資一甲")));
     EXPECT_FALSE(store::quoteCheck(QStringLiteral("O'Brien")));
     EXPECT_FALSE(store::quoteCheck(QStringLiteral("'")));
-}
-
-TEST(StoreFunctionsTest, FileSize) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(2046, 'x'));
-    file.close();
-    EXPECT_EQ(store::fileSize(path), 2046.0);
-    EXPECT_EQ(store::fileSize(dir.filePath(QStringLiteral("missing"))), 0.0);
 }

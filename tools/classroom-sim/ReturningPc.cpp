@@ -2,7 +2,7 @@
 
 #include "FileWords.h"
 
-#include "store/StoreFunctions.h"
+#include "store/PeerPreview.h"
 #include "store/TextCodec.h"
 #include "wire/RawTcpConnection.h"
 

@@ -5,7 +5,7 @@
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
 #include "logic/classes/EntryKeys.h"
-#include "store/StoreFunctions.h"
+#include "store/QuoteCheck.h"
 
 namespace {
 const QString kYes = QStringLiteral("是");

@@ -1,17 +1,6 @@
-#include "store/StoreFunctions.h"
-
-#include <QFileInfo>
+#include "store/PeerPreview.h"
 
 namespace store {
-bool quoteCheck(const QString& text) {
-    return !text.contains(QLatin1Char('\''));
-}
-
-double fileSize(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() ? static_cast<double>(info.size()) : 0.0;
-}
-
 QString printablePreview(const QByteArray& bytes) {
     QByteArray shown = bytes.left(40);
     for (char& c : shown) {
