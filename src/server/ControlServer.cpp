@@ -28,7 +28,6 @@ ConnectionCap capOf(const Settings& settings, const QString& module) {
 ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_context(context), m_dialogs(dialogs),
       m_log(context.settings, std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
-      m_controlCap(capOf(context.settings, QStringLiteral("Wsk1_Error_Error"))),
       m_filesCap(capOf(context.settings, QStringLiteral("Wsk2_Error_Error"))),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
       m_receivedReply(m_codec->encode(ScoreFiling::receivedReply())), m_scores(context.mode, m_pcs),
@@ -36,6 +35,7 @@ ControlServer::ControlServer(const AppContext& context, Dialogs& dialogs, QObjec
       m_rules(ControlMessage::framingRules(
           m_codec, [this](const QStringList& record) { return m_scores.fieldsNeeded(record); })),
       m_returns(context, *this, m_codec, m_log), m_files(m_log, m_filesCap, m_returns),
+      m_elements(capOf(context.settings, QStringLiteral("Wsk1_Error_Error"))),
       m_scoreCommits(m_scores), m_continuation(context.settings.graceMs) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
@@ -62,14 +62,13 @@ ControlServer::~ControlServer() {
         m_scoreCommits.commit();
     }
     m_log.flushSuppressed(true);
-    m_controlCap.flushSuppressed(true);
+    m_elements.flushSuppressed(true);
     m_filesCap.flushSuppressed(true);
     // Close the connections while the server is whole: closing must not call back into it.
-    for (ControlConnection* element : std::as_const(m_elements)) {
-        if (element) {
-            element->close();
-            delete element;
-        }
+    for (int index = 1; index <= m_elements.highest(); ++index) {
+        ControlConnection* element = m_elements.at(index);
+        element->close();
+        delete element;
     }
 }
 
@@ -84,14 +83,9 @@ bool ControlServer::start() {
     }
     emit pcTableChanged();
     const bool controlOk = listenControl();
-    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
-    QString errorString;
-    const QString filesKey = QStringLiteral("ports/files");
-    if (m_files.listen(m_address, m_context.settings.filesPort, &error, &errorString))
-        ListenNotice::print(filesKey, m_files.port());
-    else
-        refuseListening(
-            ListenFailure::text(m_context.settings.filesPort, filesKey, error, errorString));
+    if (const std::optional<QString> failure =
+            m_files.listen(m_address, m_context.settings.filesPort))
+        refuseListening(*failure);
     m_housekeeping.start();
     return controlOk;
 }
@@ -100,10 +94,8 @@ void ControlServer::stop() {
     m_scoreCommits.commit();
     m_started = false;
     m_housekeeping.stop();
-    for (ControlConnection* element : std::as_const(m_elements)) {
-        if (element)
-            endElement(element, false);
-    }
+    for (int index = 1; index <= m_elements.highest(); ++index)
+        endElement(m_elements.at(index), false);
     m_files.stop();
     m_listener.close();
 }
@@ -138,37 +130,35 @@ void ControlServer::keepListening() {
 
 QList<ControlServer::ElementInfo> ControlServer::elements() const {
     QList<ElementInfo> list;
-    for (int index = 1; index < m_elements.size(); ++index)
+    for (int index = 1; index <= m_elements.highest(); ++index)
         list.append(element(index));
     return list;
 }
 
 ControlServer::ElementInfo ControlServer::element(int index) const {
-    if (index <= 0 || index >= m_elements.size())
+    const ControlConnection* element = m_elements.at(index);
+    if (!element)
         return {index, ElementState::Closed, QString(), 0, QString()};
-    const ControlConnection* element = m_elements[index];
     return {index, element->state(), element->peerIp(), element->peerPort(), element->tag()};
 }
 
 bool ControlServer::isConnected(const QString& ip) const {
-    for (const ControlConnection* element : m_elements) {
-        if (element && element->state() == ElementState::Connected && element->peerIp() == ip)
+    for (const int index : m_elements.openFrom(ip)) {
+        if (m_elements.at(index)->state() == ElementState::Connected)
             return true;
     }
     return false;
 }
 
 int ControlServer::connectedCount() const {
-    int count = 0;
-    for (const ControlConnection* element : m_elements)
-        count += element && element->state() == ElementState::Connected ? 1 : 0;
-    return count;
+    return m_elements.connectedCount();
 }
 
 int ControlServer::sendToAddress(const QString& ip, const QString& text) {
     int sent = 0;
-    for (ControlConnection* element : std::as_const(m_elements)) {
-        if (element && element->state() == ElementState::Connected && element->peerIp() == ip) {
+    for (const int index : m_elements.openFrom(ip)) {
+        ControlConnection* element = m_elements.at(index);
+        if (element->state() == ElementState::Connected) {
             send(element, text);
             ++sent;
         }
@@ -177,17 +167,16 @@ int ControlServer::sendToAddress(const QString& ip, const QString& text) {
 }
 
 bool ControlServer::sendToElement(int index, const QString& text) {
-    if (index <= 0 || index >= m_elements.size() ||
-        m_elements[index]->state() != ElementState::Connected)
+    ControlConnection* element = m_elements.at(index);
+    if (!element || element->state() != ElementState::Connected)
         return false;
-    send(m_elements[index], text);
+    send(element, text);
     return true;
 }
 
 QString ControlServer::pendingText(int index) const {
-    if (index <= 0 || index >= m_elements.size())
-        return QString();
-    return m_codec->decode(m_elements[index]->pendingBytes());
+    const ControlConnection* element = m_elements.at(index);
+    return element ? m_codec->decode(element->pendingBytes()) : QString();
 }
 
 void ControlServer::markFilesReceived(const QString& ip) {
@@ -229,10 +218,8 @@ void ControlServer::resetConnections() {
         m_log.write(QStringLiteral("Wsk1_Error_Error"), error.text(), QStringLiteral("0"),
                     kNoRemark);
     }
-    for (ControlConnection* element : std::as_const(m_elements)) {
-        if (element)
-            endElement(element, false);
-    }
+    for (int index = 1; index <= m_elements.highest(); ++index)
+        endElement(m_elements.at(index), false);
     m_files.closeAll();
     keepListening();
     emit pcTableChanged();
@@ -274,31 +261,25 @@ void ControlServer::acceptPending() {
 }
 
 void ControlServer::accept(QTcpSocket* socket) {
-    const QString ip = transfer::peerIp(socket->peerAddress());
-    if (!m_controlCap.admit(ip, m_openFromAddress.value(ip), m_openElements)) {
+    const std::optional<int> index = m_elements.admit(transfer::peerIp(socket->peerAddress()));
+    if (!index) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    // The first closed element is reused, else a new one is added.
-    int index = static_cast<int>(m_elements.size());
-    if (!m_closedIndices.empty()) {
-        index = *m_closedIndices.begin();
-        m_closedIndices.erase(m_closedIndices.begin());
-    }
-    if (index == m_elements.size()) {
-        auto* element =
-            new ControlConnection(index, m_rules, StreamLimits::of(m_context.settings), this);
+    // The element of a freed index serves again; an index past the highest gets a new one.
+    ControlConnection* element = m_elements.at(*index);
+    if (!element) {
+        element =
+            new ControlConnection(*index, m_rules, StreamLimits::of(m_context.settings), this);
         connect(element, &ControlConnection::messageReceived, this, &ControlServer::onMessage);
         connect(element, &ControlConnection::peerClosed, this, &ControlServer::onPeerClosed);
         connect(element, &ControlConnection::socketFailed, this, &ControlServer::onSocketFailed);
         connect(element, &ControlConnection::overLimit, this, &ControlServer::fail);
-        m_elements.append(element);
+        m_elements.place(*index, element);
     }
-    ControlConnection* element = m_elements[index];
     element->attach(socket);
-    ++m_openElements;
-    ++m_openFromAddress[ip];
+    m_elements.watch(*index, socket);
     send(element, kConnectionMode);
 }
 
@@ -459,12 +440,7 @@ void ControlServer::endElement(ControlConnection* element, bool pcGone) {
     m_waitingMessages.removeIf(
         [element](const WaitingMessage& waiting) { return waiting.element == element; });
     const QString ip = element->peerIp();
-    if (element->state() != ElementState::Closed) {
-        --m_openElements;
-        if (--m_openFromAddress[ip] <= 0)
-            m_openFromAddress.remove(ip);
-        m_closedIndices.insert(element->index());
-    }
+    m_elements.release(element->index());
     element->close();
     if (pcGone) {
         try {
@@ -485,11 +461,12 @@ void ControlServer::housekeeping() {
     if ((room >= 0 && room < DiskSpace::kLowBytes) || m_storage == SqlError::Storage::Full)
         Database::truncateLog();
     m_log.flushSuppressed();
-    m_controlCap.flushSuppressed();
+    m_elements.flushSuppressed();
     m_filesCap.flushSuppressed();
-    for (ControlConnection* element : std::as_const(m_elements)) {
+    for (const int index : m_elements.stuck()) {
         // A held element hands on the end of its stream once its score is answered.
-        if (element && !element->isHeld() &&
+        ControlConnection* element = m_elements.at(index);
+        if (!element->isHeld() &&
             (element->state() == ElementState::Closing || element->state() == ElementState::Error))
             endElement(element, true);
     }

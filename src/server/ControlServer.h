@@ -4,6 +4,7 @@
 #include "records/ScoreFiling.h"
 #include "records/StudentPcTable.h"
 #include "records/StudentRegister.h"
+#include "server/ConnectionPool.h"
 #include "server/ControlCommands.h"
 #include "server/FileTransferServer.h"
 #include "server/ReturnHost.h"
@@ -19,7 +20,6 @@
 #include "wire/MessageRules.h"
 #include "wire/SocketElements.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -27,7 +27,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <set>
 
 class AppContext;
 class ControlConnection;
@@ -159,7 +158,6 @@ private:
     // Failures caused by student PCs are rate-limited per address; refusals at the connection
     // caps are logged once per address a minute.
     ErrorLog m_log;
-    ConnectionCap m_controlCap;
     ConnectionCap m_filesCap;
     std::shared_ptr<const TextCodec> m_codec;
     // "[ServerReciviedScore] 已收到成績" as the PCs read it.
@@ -177,12 +175,8 @@ private:
     // Declared before the file socket, which hands its connections over to it.
     ReturnService m_returns;
     FileTransferServer m_files;
-    QList<ControlConnection*> m_elements{nullptr}; // element 0 stands for the listener
-    // Kept as connections come and go, so that a burst of PCs is admitted in constant time each:
-    // the open elements, by address and in all, and the closed ones waiting for reuse.
-    QHash<QString, int> m_openFromAddress;
-    int m_openElements = 0;
-    std::set<int> m_closedIndices;
+    // The control socket's elements, owned by the server; a closed one waits for reuse.
+    ConnectionPool<ControlConnection> m_elements;
     // Checked scores on their way to the disk; each one's connection is held until it is settled.
     ScoreCommits m_scoreCommits;
     // Messages whose handling waits for the database, each with its connection held.

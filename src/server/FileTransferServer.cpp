@@ -1,5 +1,7 @@
 #include "server/FileTransferServer.h"
 
+#include "server/ListenFailure.h"
+#include "server/ListenNotice.h"
 #include "server/ReturnService.h"
 #include "wire/TransferProtocol.h"
 
@@ -11,7 +13,7 @@ constexpr int kBacklog = 1024;
 
 FileTransferServer::FileTransferServer(ErrorLog log, ConnectionCap cap, ReturnService& returns,
                                        QObject* parent)
-    : QObject(parent), m_log(std::move(log)), m_cap(std::move(cap)), m_returns(returns) {
+    : QObject(parent), m_log(std::move(log)), m_returns(returns), m_elements(std::move(cap)) {
     m_listener.setListenBacklogSize(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &FileTransferServer::acceptPending);
 }
@@ -20,19 +22,17 @@ FileTransferServer::~FileTransferServer() {
     closeAll();
 }
 
-bool FileTransferServer::listen(const QHostAddress& address, quint16 port,
-                                QAbstractSocket::SocketError* error, QString* errorString) {
+std::optional<QString> FileTransferServer::listen(const QHostAddress& address, quint16 port) {
     m_address = address;
     m_wantedPort = port;
     m_started = true;
-    if (!m_listener.listen(address, port)) {
-        *error = m_listener.serverError();
-        *errorString = m_listener.errorString();
-        return false;
-    }
+    const QString key = QStringLiteral("ports/files");
+    if (!m_listener.listen(address, port))
+        return ListenFailure::text(port, key, m_listener.serverError(), m_listener.errorString());
     // An ephemeral port stays the same when the listener has to listen again.
     m_port = m_listener.serverPort();
-    return true;
+    ListenNotice::print(key, m_port);
+    return std::nullopt;
 }
 
 void FileTransferServer::keepListening() {
@@ -42,17 +42,11 @@ void FileTransferServer::keepListening() {
         m_port = m_listener.serverPort();
 }
 
-int FileTransferServer::connectedCount() const {
-    int count = 0;
-    for (int index = 1; index < m_elements.size(); ++index)
-        count += state(index) == ElementState::Connected ? 1 : 0;
-    return count;
-}
-
 ElementState FileTransferServer::state(int index) const {
-    if (index <= 0 || index >= m_elements.size() || !m_elements[index])
+    const ReturnSession* session = sessionOn(index);
+    if (!session)
         return ElementState::Closed;
-    return m_elements[index]->isConnected() ? ElementState::Connected : ElementState::Error;
+    return session->isConnected() ? ElementState::Connected : ElementState::Error;
 }
 
 void FileTransferServer::stop() {
@@ -62,54 +56,50 @@ void FileTransferServer::stop() {
 }
 
 void FileTransferServer::closeAll() {
-    for (int index = 1; index < m_elements.size(); ++index)
+    for (int index = 1; index <= m_elements.highest(); ++index)
         closeElement(index);
 }
 
 void FileTransferServer::acceptPending() {
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
-        const QString ip = transfer::peerIp(socket->peerAddress());
-        int fromAddress = 0;
-        int open = 0;
-        for (const QPointer<ReturnSession>& element : std::as_const(m_elements)) {
-            if (element) {
-                ++open;
-                fromAddress += element->ip() == ip ? 1 : 0;
-            }
-        }
-        if (!m_cap.admit(ip, fromAddress, open)) {
+        const std::optional<int> index = m_elements.admit(transfer::peerIp(socket->peerAddress()));
+        if (!index) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        const int index = SocketElements::nextIndex(static_cast<int>(m_elements.size()) - 1,
-                                                    [this](int i) { return !m_elements[i]; });
-        if (index == m_elements.size())
-            m_elements.append(nullptr);
         ReturnSession* session = m_returns.accept(socket);
-        // A session that ended at once (its connection gone before it started) frees its
-        // element by itself, queued.
-        m_elements[index] = session;
+        if (!session->isConnected()) {
+            // It ended already, inside the service (it deletes itself): its element is free.
+            m_elements.release(*index);
+            continue;
+        }
+        m_elements.place(*index, session);
         // Connected ahead of the session's own handling, so an error is logged before it ends.
         connect(session, &ReturnSession::failed, this,
-                [this, index](const QString& error) { onError(index, error); });
-        connect(session, &ReturnSession::closed, this, [this, index] { closeElement(index); });
+                [this, index = *index](const QString& error) { onError(index, error); });
+        connect(session, &ReturnSession::closed, this,
+                [this, index = *index] { closeElement(index); });
     }
 }
 
 void FileTransferServer::closeElement(int index) {
-    ReturnSession* session = m_elements[index];
-    if (!session)
+    ReturnSession* session = sessionOn(index);
+    if (!m_elements.release(index) || !session)
         return;
-    m_elements[index] = nullptr;
     session->disconnect(this);
     session->abort();
 }
 
 void FileTransferServer::onError(int index, const QString& description) {
-    const QString ip = m_elements[index] ? m_elements[index]->ip() : QString();
+    const ReturnSession* session = sessionOn(index);
+    const QString ip = session ? session->ip() : QString();
     closeElement(index);
     keepListening();
     m_log.writeFromPeer(ip, QStringLiteral("Wsk2_Error_Error"), description, QStringLiteral("0"),
                         QStringLiteral("無"));
+}
+
+ReturnSession* FileTransferServer::sessionOn(int index) const {
+    return m_elements.isOpen(index) ? m_elements.at(index) : nullptr;
 }

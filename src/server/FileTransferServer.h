@@ -1,15 +1,16 @@
 #pragma once
 
+#include "server/ConnectionPool.h"
 #include "server/ReturnSession.h"
 #include "store/ErrorLog.h"
 #include "wire/ConnectionCap.h"
 #include "wire/SocketElements.h"
 
 #include <QHostAddress>
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
+
+#include <optional>
 
 class ReturnService;
 
@@ -26,15 +27,15 @@ public:
                        QObject* parent = nullptr);
     ~FileTransferServer() override;
 
-    // Listens on `port` (0: any free port); false with the reason in `error`/`errorString`.
-    bool listen(const QHostAddress& address, quint16 port, QAbstractSocket::SocketError* error,
-                QString* errorString);
+    // Listens on `port` (0: any free port) and announces it; when it cannot, the teacher's
+    // explanation of why and how to fix it.
+    [[nodiscard]] std::optional<QString> listen(const QHostAddress& address, quint16 port);
     bool isListening() const { return m_listener.isListening(); }
     quint16 port() const { return m_port; }
     // Listens again when the listener stopped; called by the console's housekeeping.
     void keepListening();
 
-    int connectedCount() const;
+    int connectedCount() const { return m_elements.connectedCount(); }
     ElementState state(int index) const;
     void closeAll();
     // Closes every connection and stops listening until the next listen.
@@ -45,14 +46,16 @@ private:
     // Frees the element; a connection still open is cut (its session then ends itself).
     void closeElement(int index);
     void onError(int index, const QString& description);
+    // The session on an open element; nullptr for a free one.
+    ReturnSession* sessionOn(int index) const;
 
     ErrorLog m_log;
-    ConnectionCap m_cap;
     ReturnService& m_returns;
     QTcpServer m_listener;
     QHostAddress m_address;
     quint16 m_wantedPort = 0;
     quint16 m_port = 0;
     bool m_started = false;
-    QList<QPointer<ReturnSession>> m_elements{nullptr}; // element 0 stands for the listener
+    // The sessions are the return service's; an element is freed when its session closes.
+    ConnectionPool<ReturnSession> m_elements;
 };

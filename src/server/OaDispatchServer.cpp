@@ -4,6 +4,7 @@
 #include "server/ListenFailure.h"
 #include "server/ListenNotice.h"
 #include "store/LogRateLimiter.h"
+#include "wire/ConnectionCap.h"
 #include "wire/ControlConnection.h"
 #include "wire/OaMessage.h"
 #include "wire/OaWords.h"
@@ -12,8 +13,6 @@
 #include "wire/TransferProtocol.h"
 
 #include <QTcpSocket>
-
-#include <algorithm>
 
 namespace {
 constexpr int kBacklog = 1024;
@@ -26,12 +25,14 @@ const QString kMessageErrorModule = QStringLiteral("OA_Wsk1_DataArrival_Err");
 OaDispatchServer::OaDispatchServer(const AppContext& context, QObject* parent)
     : QObject(parent), m_context(context),
       m_errorLog(context.settings, std::make_shared<LogRateLimiter>(context.settings.logPerMinute)),
-      m_cap(context.settings.maxPerAddress, context.settings.maxConnections,
-            ErrorLog(context.settings, std::make_shared<LogRateLimiter>(1)), kSocketErrorModule),
       m_codec(std::make_shared<TextCodec>(context.settings.encoding)),
       m_rules(OaMessage::framingRules(m_codec)),
       m_commands(context.mode, context.school, context.settings.fieldCap), m_pcs(this),
-      m_listFile(context.settings.driveDir()), m_continuation(context.settings.graceMs) {
+      m_listFile(context.settings.driveDir()),
+      m_elements(ConnectionCap(context.settings.maxPerAddress, context.settings.maxConnections,
+                               ErrorLog(context.settings, std::make_shared<LogRateLimiter>(1)),
+                               kSocketErrorModule)),
+      m_continuation(context.settings.graceMs) {
     m_listener.setListenBacklogSize(kBacklog);
     m_listener.setMaxPendingConnections(kBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &OaDispatchServer::acceptPending);
@@ -46,29 +47,29 @@ OaDispatchServer::OaDispatchServer(const AppContext& context, QObject* parent)
 
 OaDispatchServer::~OaDispatchServer() {
     m_errorLog.flushSuppressed(true);
-    m_cap.flushSuppressed(true);
+    m_elements.flushSuppressed(true);
     // Close the connections while the server is whole: closing must not call back into it.
-    for (const Slot& slot : std::as_const(m_slots)) {
-        if (slot.connection) {
-            slot.connection->close();
-            delete slot.connection;
-        }
+    for (int index = 1; index <= m_elements.highest(); ++index) {
+        ControlConnection* element = m_elements.at(index);
+        element->close();
+        delete element;
     }
 }
 
-bool OaDispatchServer::listen(QString* error) {
+std::optional<QString> OaDispatchServer::listen() {
     if (m_listener.isListening())
-        return true;
+        return std::nullopt;
     SocketElements::raiseOpenFileLimit();
     const quint16 port = m_context.settings.oaPort;
     const QString key = QStringLiteral("ports/oa");
     if (m_listener.listen(m_address, port)) {
         ListenNotice::print(key, m_listener.serverPort());
-        return true;
+        return std::nullopt;
     }
-    *error = ListenFailure::text(port, key, m_listener.serverError(), m_listener.errorString());
-    m_errorLog.write(QStringLiteral("OA_Wsk1_Listen"), *error, QStringLiteral("0"), kNoRemark);
-    return false;
+    const QString failure =
+        ListenFailure::text(port, key, m_listener.serverError(), m_listener.errorString());
+    m_errorLog.write(QStringLiteral("OA_Wsk1_Listen"), failure, QStringLiteral("0"), kNoRemark);
+    return failure;
 }
 
 quint16 OaDispatchServer::port() const {
@@ -81,24 +82,21 @@ ElementState OaDispatchServer::listenerState() const {
 
 QList<OaDispatchServer::Element> OaDispatchServer::elements() const {
     QList<Element> list;
-    for (int index = 1; index < m_slots.size(); ++index) {
-        const ControlConnection* element = m_slots[index].connection;
+    for (int index = 1; index <= m_elements.highest(); ++index) {
+        const ControlConnection* element = m_elements.at(index);
         list.append({index, element->state(), element->peerIp(), element->tag()});
     }
     return list;
 }
 
 int OaDispatchServer::connectedCount() const {
-    int count = 0;
-    for (const Slot& slot : m_slots)
-        count += slot.connection && slot.connection->state() == ElementState::Connected ? 1 : 0;
-    return count;
+    return m_elements.connectedCount();
 }
 
 ControlConnection* OaDispatchServer::connectedFrom(const QString& ip) const {
-    for (const int index : m_byIp.value(ip)) {
-        ControlConnection* element = m_slots.at(index).connection;
-        if (element->state() == ElementState::Connected && element->peerIp() == ip)
+    for (const int index : m_elements.openFrom(ip)) {
+        ControlConnection* element = m_elements.at(index);
+        if (element->state() == ElementState::Connected)
             return element;
     }
     return nullptr;
@@ -118,23 +116,20 @@ bool OaDispatchServer::sendTo(const QString& ip, const QString& text) {
 }
 
 void OaDispatchServer::disconnectPc(const QString& ip) {
-    const QList<int> indices = m_byIp.value(ip);
-    for (const int index : indices)
-        leave(m_slots.at(index).connection);
+    for (const int index : m_elements.openFrom(ip))
+        leave(m_elements.at(index));
     m_pcs.remove(ip);
     countConnections();
 }
 
 int OaDispatchServer::dropAll() {
-    int open = 0;
-    for (qsizetype index = 1; index < m_slots.size(); ++index) {
-        ControlConnection* element = m_slots[index].connection;
-        open += element->state() != ElementState::Closed ? 1 : 0;
+    const int open = m_elements.openCount();
+    for (int index = 1; index <= m_elements.highest(); ++index) {
+        ControlConnection* element = m_elements.at(index);
         element->close();
         element->deleteLater();
     }
-    m_slots.resize(1);
-    m_byIp.clear();
+    m_elements.clear();
     m_continuation.forgetAll();
     m_pcs.clear();
     countConnections();
@@ -147,7 +142,11 @@ void OaDispatchServer::log(const OaLine& line) {
 
 void OaDispatchServer::tick() {
     m_errorLog.flushSuppressed();
-    m_cap.flushSuppressed();
+    m_elements.flushSuppressed();
+    // A connection whose socket left the connected state without its end reaching the server (one
+    // closing for ever toward a PC that does not read) is ended as a PC that went.
+    for (const int index : m_elements.stuck())
+        leave(m_elements.at(index));
     const int count = connectedCount();
     if (count == 0)
         m_pcs.clear();
@@ -171,36 +170,27 @@ void OaDispatchServer::acceptPending() {
 }
 
 void OaDispatchServer::accept(QTcpSocket* socket) {
-    const QString ip = transfer::peerIp(socket->peerAddress());
-    int open = 0;
-    for (const Slot& slot : std::as_const(m_slots))
-        open += slot.connection && slot.connection->state() != ElementState::Closed ? 1 : 0;
-    if (!m_cap.admit(ip, static_cast<int>(m_byIp.value(ip).size()), open)) {
+    const std::optional<int> index = m_elements.admit(transfer::peerIp(socket->peerAddress()));
+    if (!index) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    const int index =
-        SocketElements::nextIndex(static_cast<int>(m_slots.size()) - 1, [this](int i) {
-            return m_slots[i].connection->state() == ElementState::Closed;
-        });
-    if (index == m_slots.size()) {
-        auto* element =
-            new ControlConnection(index, m_rules, StreamLimits::of(m_context.settings), this);
+    ControlConnection* element = m_elements.at(*index);
+    if (!element) {
+        element =
+            new ControlConnection(*index, m_rules, StreamLimits::of(m_context.settings), this);
         connect(element, &ControlConnection::messageReceived, this, &OaDispatchServer::onMessage);
         connect(element, &ControlConnection::peerClosed, this, &OaDispatchServer::leave);
         connect(element, &ControlConnection::socketFailed, this, &OaDispatchServer::onSocketFailed);
         connect(element, &ControlConnection::overLimit, this, &OaDispatchServer::fail);
-        m_slots.append(Slot{element, nullptr});
+        m_elements.place(*index, element);
     }
-    Slot& slot = m_slots[index];
-    slot.socket = socket;
-    slot.connection->attach(socket);
-    QList<int>& indices = m_byIp[slot.connection->peerIp()];
-    indices.insert(std::lower_bound(indices.begin(), indices.end(), index), index);
-    send(slot.connection, oawords::connectionMode() +
-                              (m_linkCondition ? QStringLiteral("True") : QStringLiteral("False")));
-    m_pcs.addIfMissing(slot.connection->peerIp());
+    element->attach(socket);
+    m_elements.watch(*index, socket);
+    send(element, oawords::connectionMode() +
+                      (m_linkCondition ? QStringLiteral("True") : QStringLiteral("False")));
+    m_pcs.addIfMissing(element->peerIp());
     countConnections();
 }
 
@@ -284,14 +274,12 @@ void OaDispatchServer::leave(ControlConnection* element) {
 
 void OaDispatchServer::closeElement(ControlConnection* element) {
     m_continuation.forget(element->index());
-    // A refusal is written just before the close: it must reach the PC, not die in the buffer.
-    if (Slot* slot = slotOf(element); slot && slot->socket)
-        slot->socket->flush();
-    const auto indices = m_byIp.find(element->peerIp());
-    if (indices != m_byIp.end()) {
-        indices->removeOne(element->index());
-        if (indices->isEmpty())
-            m_byIp.erase(indices);
+    if (m_elements.at(element->index()) == element) {
+        // A refusal is written just before the close: it must reach the PC, not die in the
+        // buffer.
+        if (QAbstractSocket* socket = m_elements.socket(element->index()))
+            socket->flush();
+        m_elements.release(element->index());
     }
     element->close();
 }
@@ -312,11 +300,4 @@ void OaDispatchServer::countConnections() {
 
 void OaDispatchServer::send(ControlConnection* element, const QString& text) {
     element->send(m_codec->encode(text));
-}
-
-OaDispatchServer::Slot* OaDispatchServer::slotOf(const ControlConnection* element) {
-    const int index = element->index();
-    if (index <= 0 || index >= m_slots.size() || m_slots[index].connection != element)
-        return nullptr;
-    return &m_slots[index];
 }

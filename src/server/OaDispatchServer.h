@@ -3,21 +3,19 @@
 #include "core/OfficeConsole.h"
 #include "server/ConnectedListFile.h"
 #include "server/ConnectedPcModel.h"
+#include "server/ConnectionPool.h"
 #include "server/OaCommands.h"
 #include "server/OaLogLines.h"
 #include "store/ErrorLog.h"
 #include "store/TextCodec.h"
-#include "wire/ConnectionCap.h"
 #include "wire/MessageContinuation.h"
 #include "wire/MessageRules.h"
 #include "wire/SocketElements.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -32,7 +30,8 @@ struct ProtocolFailure;
 // The office-test dispatch console's server: its own socket array `Winsock1` (element 0 listens
 // on the office-test port, elements 1, 2, ... serve one client each and are reused once closed),
 // the tree of connected PCs, the connection condition and the one-second timer that counts the
-// connections and saves their list. Every event that the panes show is told with `logged`.
+// connections, ends those stuck out of the connected state (as the control server's housekeeping
+// does) and saves their list. Every event that the panes show is told with `logged`.
 // Messages are framed per connection like the control channel's, by structure first and time
 // second (OaMessage::framingRules: a message ends where the next "[Command]" of this catalogue
 // begins, the tail once the stream is quiet unless it is cut short) and handed to OaCommands.
@@ -54,9 +53,9 @@ public:
 
     // Every interface unless set (tests and the demo use 127.0.0.1).
     void setListenAddress(const QHostAddress& address) { m_address = address; }
-    // "網路監控啟動": listens on the office-test port; already listening is fine. False with the
-    // teacher's explanation when the port cannot be listened on.
-    bool listen(QString* error);
+    // "網路監控啟動": listens on the office-test port; already listening is fine. When the port
+    // cannot be listened on, the teacher's explanation of why and how to fix it.
+    [[nodiscard]] std::optional<QString> listen();
     bool isListening() const override { return m_listener.isListening(); }
     // The port listened on; the configured one before.
     quint16 port() const override;
@@ -99,11 +98,6 @@ signals:
     void connectedCountChanged(int count);
 
 private:
-    struct Slot {
-        ControlConnection* connection = nullptr;
-        QPointer<QTcpSocket> socket;
-    };
-
     void acceptPending();
     void accept(QTcpSocket* socket);
     OaPeer peerOf(const ControlConnection* element) const;
@@ -121,23 +115,20 @@ private:
     // Tells the count of connected PCs when it changed.
     void countConnections();
     void send(ControlConnection* element, const QString& text);
-    Slot* slotOf(const ControlConnection* element);
     // The first connected element from `ip`; nullptr when there is none.
     ControlConnection* connectedFrom(const QString& ip) const;
 
     const AppContext& m_context;
     ErrorLog m_errorLog;
-    ConnectionCap m_cap;
     std::shared_ptr<const TextCodec> m_codec;
     MessageRules m_rules;
     OaCommands m_commands;
     ConnectedPcModel m_pcs;
     ConnectedListFile m_listFile;
     QTcpServer m_listener;
-    QList<Slot> m_slots{Slot{}}; // slot 0 stands for the listener
-    // The slots each address was accepted on and not yet closed, lowest first: a dispatch to a
-    // thousand PCs finds each one without a scan.
-    QHash<QString, QList<int>> m_byIp;
+    // The serving sockets, owned by the server; a closed one waits for reuse. A dispatch to a
+    // thousand PCs finds each one by its address without a scan.
+    ConnectionPool<ControlConnection> m_elements;
     QTimer m_timer;
     // An "EnterMode" whose client tag may still grow, per connection.
     MessageContinuation m_continuation;

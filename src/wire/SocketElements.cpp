@@ -7,14 +7,6 @@
 
 namespace SocketElements {
 
-int nextIndex(int highest, const std::function<bool(int index)>& isClosed) {
-    for (int index = 1; index <= highest; ++index) {
-        if (isClosed(index))
-            return index;
-    }
-    return highest + 1;
-}
-
 QString localIpv4() {
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())

@@ -3,8 +3,6 @@
 #include <QHostAddress>
 #include <QString>
 
-#include <functional>
-
 class QAbstractSocket;
 
 // Socket states of a connection array element, numbered as the teacher's views show them.
@@ -13,9 +11,6 @@ enum class ElementState { Closed = 0, Listening = 2, Connected = 7, Closing = 8,
 // Helpers shared by the connection arrays of the console (control and file sockets): element 0
 // is the listener, elements 1, 2, ... are accepted connections.
 namespace SocketElements {
-// Index for a new connection: the first closed element among 1..highest, else highest + 1.
-int nextIndex(int highest, const std::function<bool(int index)>& isClosed);
-
 // The console's address for the status bar: the first non-loopback IPv4 address, else the
 // loopback address.
 QString localIpv4();

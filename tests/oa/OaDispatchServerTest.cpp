@@ -5,9 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 class OaDispatchServerTest : public OaServerFixture {
 protected:
@@ -132,6 +139,45 @@ TEST_F(OaDispatchServerTest, UnknownCommandsAreLoggedAndTheClientStays) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_EQ(text.count(QStringLiteral("不明的指令：[Unknown")), context.settings.logPerMinute);
+}
+
+// A socket that began an orderly close stays closing until the bytes queued for its peer are
+// handed over: for ever when the PC never reads, and nothing reports it. Here the console's
+// socket toward a PC that reads nothing is made to close that way. The once-a-second
+// housekeeping ends the connection as a PC that went: the offline line, the element closed, the
+// node gone.
+TEST_F(OaDispatchServerTest, AConnectionStuckClosingIsEndedByTheHousekeeping) {
+    context.settings.outputCap = 64 * 1024 * 1024;
+    startServer();
+    // A plain socket with a small receive buffer that nobody reads.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    address.sin_port = htons(server->port());
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(waitConnected(1));
+    // Far more than the system's buffers hold: the rest waits in the console's socket.
+    const QString chunk = QStringLiteral("[Message] ") + QString(1024 * 1024, QLatin1Char('x'));
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(server->sendTo(QStringLiteral("127.0.0.2"), chunk));
+
+    const QList<QTcpSocket*> sockets = server->findChildren<QTcpSocket*>();
+    ASSERT_EQ(sockets.size(), 1);
+    sockets.constFirst()->disconnectFromHost();
+    ASSERT_EQ(server->elements().constFirst().state, ElementState::Closing);
+    EXPECT_EQ(server->connectedCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return server->elements().constFirst().state == ElementState::Closed; }, 10000));
+    EXPECT_TRUE(waitForNodes(0));
+    EXPECT_EQ(lines(OaPane::Offline),
+              QStringList{QStringLiteral("   電腦IP位址：127.0.0.2 已離線...")});
 }
 
 TEST_F(OaDispatchServerTest, QuitAndPeerCloseLogTheOfflineLineAndRemoveTheNode) {

@@ -21,8 +21,8 @@ void OaServerFixture::startServer() {
     server->setListenAddress(QHostAddress(QHostAddress::LocalHost));
     QObject::connect(server.get(), &OaDispatchServer::logged, server.get(),
                      [this](const OaLine& line, const QDateTime&) { logged << line; });
-    QString error;
-    ASSERT_TRUE(server->listen(&error)) << error.toStdString();
+    const std::optional<QString> failure = server->listen();
+    ASSERT_FALSE(failure) << failure->toStdString();
 }
 
 TestClient& OaServerFixture::connectPc(const QString& ip) {

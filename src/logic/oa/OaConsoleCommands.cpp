@@ -8,11 +8,10 @@ OaConsoleCommands::OaConsoleCommands(OaDispatchServer& server, Dialogs& dialogs,
     : QObject(parent), m_server(server), m_dialogs(dialogs) {}
 
 bool OaConsoleCommands::startListening() {
-    QString error;
-    if (m_server.listen(&error))
-        return true;
-    m_dialogs.critical(error);
-    return false;
+    const std::optional<QString> failure = m_server.listen();
+    if (failure)
+        m_dialogs.critical(*failure);
+    return !failure;
 }
 
 QString OaConsoleCommands::checkCaption() const {
