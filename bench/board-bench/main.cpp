@@ -132,9 +132,10 @@ int main(int argc, char** argv) {
     const int columns = std::max(1, parser.value(QStringLiteral("columns")).toInt());
 
     QTemporaryDir folder;
-    QString error;
-    if (!folder.isValid() || !Database::create(folder.path(), &error)) {
-        out << "cannot create the database: " << error << "\n";
+    const Failure failure = folder.isValid() ? Database::create(folder.path())
+                                             : Failure(QStringLiteral("no temporary folder"));
+    if (failure) {
+        out << "cannot create the database: " << *failure << "\n";
         return 2;
     }
     fillClassroom(pcs);

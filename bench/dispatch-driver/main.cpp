@@ -58,11 +58,10 @@ int main(int argc, char** argv) {
         std::fputs("need --first-address in 127.0.0.0/8, --pcs >= 1, --port and --file\n", stderr);
         return 2;
     }
-    QString error;
-    const std::optional<QList<DispatchFile>> files =
-        DispatchPayload::load({parser.value(fileOption)}, TextCodec::cp950(), &error);
+    const OrFailure<QList<DispatchFile>> files =
+        DispatchPayload::load({parser.value(fileOption)}, TextCodec::cp950());
     if (!files) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", files.failure().toLocal8Bit().constData());
         return 2;
     }
     QStringList addresses;

@@ -47,10 +47,11 @@ struct Run {
 // A data folder whose typing test collection holds `rows` Chinese scores in 40-seat sessions,
 // each student in the register.
 bool makeDataFolder(const QString& dir, int rows) {
-    QString error;
-    if (!QDir().mkpath(dir) || !Database::create(dir, &error)) {
+    const Failure failure = QDir().mkpath(dir) ? Database::create(dir)
+                                               : Failure(QStringLiteral("cannot make the folder"));
+    if (failure) {
         std::fprintf(stderr, "cannot create the database in %s: %s\n", qPrintable(dir),
-                     qPrintable(error));
+                     qPrintable(*failure));
         return false;
     }
     Sql::transaction([rows] {

@@ -136,9 +136,8 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("--pcs must be from 1 to 60000"));
 
     QTemporaryDir dir;
-    QString error;
-    if (!Database::create(dir.path(), &error))
-        fail(error);
+    if (const Failure failure = Database::create(dir.path()))
+        fail(*failure);
     Sql::exec(
         QStringLiteral("INSERT INTO OAGRP (Selected, Caption, FileNum, FileNo, Score, AP, "
                        "AddDate) VALUES (0, 'W03-0001', ?, 'W01,W03,W05,W06', "

@@ -272,9 +272,8 @@ int main(int argc, char** argv) {
     const QString runDir = QDir(work.path()).filePath(QStringLiteral("run"));
     QDir().mkpath(templateDir);
     QDir().mkpath(runDir);
-    QString error;
-    if (!Database::create(templateDir, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const Failure failure = Database::create(templateDir)) {
+        std::fprintf(stderr, "%s\n", qPrintable(*failure));
         return 2;
     }
     const double setup = elapsed([rows] { fill(rows); });

@@ -33,32 +33,26 @@ QString DemoClassroom::endedNotice(int exitCode, int handedIn, bool endsWithTheD
            next;
 }
 
-bool DemoClassroom::start(const QString& simulator, quint16 controlPort, QString* error) {
+Failure DemoClassroom::start(const QString& simulator, quint16 controlPort) {
     return launch(simulator,
                   {QStringLiteral("--demo"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                    QStringLiteral("--port"), QString::number(controlPort),
-                   QStringLiteral("--progress"), QStringLiteral("10")},
-                  error);
+                   QStringLiteral("--progress"), QStringLiteral("10")});
 }
 
-bool DemoClassroom::startOffice(const QString& simulator, quint16 oaPort, QString* error) {
+Failure DemoClassroom::startOffice(const QString& simulator, quint16 oaPort) {
     return launch(simulator,
                   {QStringLiteral("--oa"), QStringLiteral("--demo"), QStringLiteral("--host"),
                    QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(oaPort),
-                   QStringLiteral("--progress"), QStringLiteral("10")},
-                  error);
+                   QStringLiteral("--progress"), QStringLiteral("10")});
 }
 
-bool DemoClassroom::launch(const QString& simulator, const QStringList& arguments, QString* error) {
-    if (simulator.isEmpty()) {
-        *error = QStringLiteral("找不到模擬教室程式 classroom-sim");
-        return false;
-    }
+Failure DemoClassroom::launch(const QString& simulator, const QStringList& arguments) {
+    if (simulator.isEmpty())
+        return QStringLiteral("找不到模擬教室程式 classroom-sim");
     m_process.start(simulator, arguments);
-    if (!m_process.waitForStarted(10000)) {
-        *error =
-            QStringLiteral("無法啟動模擬教室程式 %1：%2").arg(simulator, m_process.errorString());
-        return false;
-    }
-    return true;
+    if (!m_process.waitForStarted(10000))
+        return QStringLiteral("無法啟動模擬教室程式 %1：%2")
+            .arg(simulator, m_process.errorString());
+    return std::nullopt;
 }

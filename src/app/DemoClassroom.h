@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Failure.h"
+
 #include <QObject>
 #include <QProcess>
 
@@ -21,17 +23,17 @@ public:
     // to end the demo; `endsWithTheDemo` (taking pictures): the program ends by itself now.
     static QString endedNotice(int exitCode, int handedIn, bool endsWithTheDemo = false);
 
-    // Starts `simulator` against the control port; false with `error` when it cannot start.
-    bool start(const QString& simulator, quint16 controlPort, QString* error);
+    // Starts `simulator` against the control port; the failure when it cannot start.
+    [[nodiscard]] Failure start(const QString& simulator, quint16 controlPort);
     // Starts `simulator` as 30 office-test PCs against the dispatch console's port.
-    bool startOffice(const QString& simulator, quint16 oaPort, QString* error);
+    [[nodiscard]] Failure startOffice(const QString& simulator, quint16 oaPort);
     qint64 processId() const { return m_process.processId(); }
 
 signals:
     void finished(int exitCode);
 
 private:
-    bool launch(const QString& simulator, const QStringList& arguments, QString* error);
+    Failure launch(const QString& simulator, const QStringList& arguments);
 
     QProcess m_process;
 };

@@ -47,41 +47,44 @@ void addDemoClass() {
         RecordEditor::addClass(kDemoClass, AppContext::administrator(), QDate::currentDate(), 1);
 }
 
-bool prepareDatabase(const QString& folder, QString* error) {
+Failure openDatabase(const QString& folder, bool fresh) {
+    if (fresh)
+        return Database::create(folder);
+    QString detail;
+    if (Database::open(folder, &detail) == Database::OpenResult::Ok)
+        return std::nullopt;
+    return detail.isEmpty()
+               ? QStringLiteral("無法開啟示範資料庫 %1").arg(Database::filePath(folder))
+               : detail;
+}
+
+Failure prepareDatabase(const QString& folder) {
     const bool fresh = !QFileInfo::exists(Database::filePath(folder));
-    if (fresh ? !Database::create(folder, error)
-              : Database::open(folder, error) != Database::OpenResult::Ok) {
-        Database::close();
-        if (error->isEmpty())
-            *error = QStringLiteral("無法開啟示範資料庫 %1").arg(Database::filePath(folder));
-        return false;
-    }
-    bool prepared = true;
-    try {
-        // The office-test papers have something to show: a catalogue and two papers.
-        if (fresh)
-            prepared = demopapers::add(error);
-        if (prepared)
-            addDemoClass();
-    } catch (const SqlError& failure) {
-        *error = QStringLiteral("無法寫入示範班級：%1").arg(failure.text());
-        prepared = false;
+    Failure failure = openDatabase(folder, fresh);
+    if (!failure) {
+        try {
+            // The office-test papers have something to show: a catalogue and two papers.
+            if (fresh)
+                failure = demopapers::add();
+            if (!failure)
+                addDemoClass();
+        } catch (const SqlError& error) {
+            failure = QStringLiteral("無法寫入示範班級：%1").arg(error.text());
+        }
     }
     Database::close();
-    return prepared;
+    return failure;
 }
 } // namespace
 
-bool DemoMode::prepare(const QString& folder, QString* error) {
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("無法建立示範資料夾 %1").arg(folder);
-        return false;
-    }
-    if (!prepareDatabase(folder, error))
-        return false;
+Failure DemoMode::prepare(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("無法建立示範資料夾 %1").arg(folder);
+    if (Failure failure = prepareDatabase(folder))
+        return failure;
     SettingsFile file(folder);
-    if (!file.writeWhenMissing(error) && !error->isEmpty())
-        return false;
+    if (const OrFailure<bool> written = file.writeWhenMissing(); !written)
+        return written.failure();
     const QSettings ini(file.path(), QSettings::IniFormat);
     const quint16 control = freePort(ini, QStringLiteral("ports/control"), kControlPort, {});
     const quint16 files = freePort(ini, QStringLiteral("ports/files"), kFilesPort, {control});
@@ -90,10 +93,10 @@ bool DemoMode::prepare(const QString& folder, QString* error) {
                                                    {QStringLiteral("ports/files"), files},
                                                    {QStringLiteral("ports/oa"), office}};
     for (const auto& [key, port] : ports) {
-        if (!file.setValue(key, QString::number(port), error))
-            return false;
+        if (Failure failure = file.setValue(key, QString::number(port)))
+            return failure;
     }
-    return true;
+    return std::nullopt;
 }
 
 QString DemoMode::simulatorPath(const QString& programDir) {

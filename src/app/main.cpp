@@ -225,9 +225,8 @@ int main(int argc, char** argv) {
     }
 
     if (command.demo) {
-        QString error;
-        if (!DemoMode::prepare(command.dataDir, &error)) {
-            print(stderr, error + QLatin1Char('\n'));
+        if (const Failure failure = DemoMode::prepare(command.dataDir)) {
+            print(stderr, *failure + QLatin1Char('\n'));
             return ExitCode::StartupFailed;
         }
     }
@@ -304,9 +303,9 @@ int main(int argc, char** argv) {
             auto* dispatch = window.findChild<OaDispatchWindow*>();
             const quint16 port = office ? (dispatch ? dispatch->server().port() : quint16(0))
                                         : controlServer.server().controlPort();
-            QString error;
-            if (office ? classroom.startOffice(simulator, port, &error)
-                       : classroom.start(simulator, port, &error)) {
+            const Failure failure =
+                office ? classroom.startOffice(simulator, port) : classroom.start(simulator, port);
+            if (!failure) {
                 print(stderr,
                       QStringLiteral("示範教室已啟動（classroom-sim，PID %1）：%2 台%3電腦連線至 "
                                      "127.0.0.1:%4\n")
@@ -316,7 +315,7 @@ int main(int argc, char** argv) {
                           .arg(port));
                 return;
             }
-            print(stderr, error + QLatin1Char('\n'));
+            print(stderr, *failure + QLatin1Char('\n'));
             if (screenshots)
                 QCoreApplication::exit(ExitCode::Failed);
         });

@@ -102,8 +102,9 @@ QString ScoreViewModel::fingerprint() const {
     try {
         const SqlReader::Query query = fingerprintQuery();
         return fingerprintOf(Sql::firstRow(query.statement).value_or(QVariantList()));
-    } catch (const SqlError&) {
-        // Unknown: read again.
+    } catch (const SqlError& error) {
+        // Unknown: read again (a reading that fails too is the caller's to report).
+        ErrorLog(m_context.settings).write(QStringLiteral("ScoreGrid_Refresh"), error);
         return QStringLiteral("?");
     }
 }

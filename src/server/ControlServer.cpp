@@ -238,8 +238,9 @@ StatusCounters ControlServer::counters() {
         const StudentPcTable::Counts counts = m_pcs.counts();
         counters.listed = counts.rows;
         counters.handedIn = counts.handedIn;
-    } catch (const SqlError&) {
+    } catch (const SqlError& error) {
         // The counters show what is known; the next tick tries again.
+        m_log.write(QStringLiteral("Wsk1_Error_Error"), error);
     }
     if (m_owner) {
         const ServerSettings settings = m_owner->serverSettings();

@@ -43,15 +43,14 @@ QStringList DispatchPayload::expand(const QStringList& chosenPaths) {
     return ordered;
 }
 
-std::optional<QList<DispatchFile>> DispatchPayload::load(const QStringList& paths,
-                                                         const TextCodec& codec, QString* error) {
+OrFailure<QList<DispatchFile>> DispatchPayload::load(const QStringList& paths,
+                                                     const TextCodec& codec) {
     QList<DispatchFile> files;
     for (const QString& path : paths) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("無法讀取檔案：") + QDir::toNativeSeparators(path);
-            return std::nullopt;
-        }
+        if (!file.open(QIODevice::ReadOnly))
+            return OrFailure<QList<DispatchFile>>::failed(QStringLiteral("無法讀取檔案：") +
+                                                          QDir::toNativeSeparators(path));
         DispatchFile entry;
         entry.path = path;
         entry.name = QFileInfo(path).fileName();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "store/Failure.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 class TextCodec;
 
@@ -25,7 +25,6 @@ public:
     // student's copy), and a file that would be sent twice is sent once.
     static QStringList expand(const QStringList& chosenPaths);
 
-    // Reads every file whole; nullopt, with `error` naming the file, when one cannot be read.
-    static std::optional<QList<DispatchFile>> load(const QStringList& paths, const TextCodec& codec,
-                                                   QString* error);
+    // Reads every file whole; the failure names the file when one cannot be read.
+    static OrFailure<QList<DispatchFile>> load(const QStringList& paths, const TextCodec& codec);
 };

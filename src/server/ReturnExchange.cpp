@@ -407,7 +407,9 @@ QString ReturnExchange::seatForRecord() const {
         return m_subFolder;
     try {
         return m_service.pcTable().testNumOf(m_ip);
-    } catch (const SqlError&) {
+    } catch (const SqlError& error) {
+        // The overwrite record goes without the seat; the file has landed all the same.
+        m_service.log().write(kDataArrivalModule, error);
         return QString();
     }
 }

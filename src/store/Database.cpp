@@ -3,6 +3,7 @@
 #include "store/Schema.h"
 #include "store/Sql.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kTruncateWaitMs = 100;
 
-bool openConnection(const QString& path, QString* detail) {
+Failure openConnection(const QString& path) {
     QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
                           ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
@@ -27,11 +28,8 @@ bool openConnection(const QString& path, QString* detail) {
     }
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open()) {
-        if (detail)
-            *detail = db.lastError().text();
-        return false;
-    }
+    if (!db.open())
+        return db.lastError().text();
     QSqlQuery query(db);
     // A file that is not SQLite fails here, on its first read.
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
@@ -40,12 +38,11 @@ bool openConnection(const QString& path, QString* detail) {
         // writes does not keep its room on the disk for good.
         !query.exec(QStringLiteral("PRAGMA journal_size_limit=16777216")) ||
         !query.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
-        if (detail)
-            *detail = query.lastError().text();
+        const QString failure = query.lastError().text();
         db.close();
-        return false;
+        return failure;
     }
-    return true;
+    return std::nullopt;
 }
 } // namespace
 
@@ -81,8 +78,11 @@ Database::OpenResult Database::openFile(const QString& path, QString* detail) {
             *detail = path;
         return OpenResult::Missing;
     }
-    if (!openConnection(path, detail))
+    if (const Failure failure = openConnection(path)) {
+        if (detail)
+            *detail = *failure;
         return OpenResult::Damaged;
+    }
     QSqlDatabase db = connection();
     if (Schema::version(db) < 1) {
         if (detail)
@@ -90,45 +90,38 @@ Database::OpenResult Database::openFile(const QString& path, QString* detail) {
         close();
         return OpenResult::Damaged;
     }
-    if (!Schema::migrate(db, detail)) {
+    if (const Failure failure = Schema::migrate(db)) {
+        if (detail)
+            *detail = *failure;
         close();
         return OpenResult::Damaged;
     }
     return OpenResult::Ok;
 }
 
-bool Database::create(const QString& dataDir, QString* error) {
+Failure Database::create(const QString& dataDir) {
     const QString path = filePath(dataDir);
-    if (QFileInfo::exists(path)) {
-        *error = QStringLiteral("資料庫 %1 已存在，不會覆蓋").arg(path);
-        return false;
-    }
-    if (!QDir().mkpath(dataDir)) {
-        *error = QStringLiteral("無法建立資料夾 %1").arg(dataDir);
-        return false;
-    }
+    if (QFileInfo::exists(path))
+        return QStringLiteral("資料庫 %1 已存在，不會覆蓋").arg(path);
+    if (!QDir().mkpath(dataDir))
+        return QStringLiteral("無法建立資料夾 %1").arg(dataDir);
     // Created readable by its owner only, before anything is written into it.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("無法建立資料庫 %1：%2").arg(path, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("無法建立資料庫 %1：%2").arg(path, file.errorString());
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QString detail;
-    if (!openConnection(path, &detail)) {
-        *error = QStringLiteral("無法開啟資料庫 %1：%2").arg(path, detail);
+    if (const Failure failure = openConnection(path)) {
         QFile::remove(path);
-        return false;
+        return QStringLiteral("無法開啟資料庫 %1：%2").arg(path, *failure);
     }
     QSqlDatabase db = connection();
-    if (!Schema::migrate(db, &detail)) {
-        *error = QStringLiteral("無法建立資料表：%1").arg(detail);
+    if (const Failure failure = Schema::migrate(db)) {
         close();
         QFile::remove(path);
-        return false;
+        return QStringLiteral("無法建立資料表：%1").arg(*failure);
     }
-    return true;
+    return std::nullopt;
 }
 
 void Database::close() {
@@ -136,8 +129,10 @@ void Database::close() {
         return;
     try {
         Sql::endPassBatch();
-    } catch (const SqlError&) {
+    } catch (const SqlError& error) {
         // Only re-sent state was in the batch; the close goes on.
+        qWarning().noquote() << "score-monitor: the pass's batch was not committed at close:"
+                             << error.text();
     }
     Sql::forgetPrepared();
     {
@@ -169,24 +164,23 @@ bool Database::truncateLog() {
             Sql::firstRow(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         // The first column says whether the checkpoint could not finish.
         truncated = result && !result->isEmpty() && result->first().toInt() == 0;
-    } catch (const SqlError&) {
-        truncated = false;
+    } catch (const SqlError& error) {
+        qWarning().noquote() << "score-monitor: the write-ahead log was not cut back:"
+                             << error.text();
     }
     try {
         Sql::value(waitAsUsual);
-    } catch (const SqlError&) {
+    } catch (const SqlError& error) {
         // The connection keeps the brief wait; a busy database then fails sooner, not wrongly.
+        qWarning().noquote() << "score-monitor: the usual busy wait was not set back:"
+                             << error.text();
     }
     return truncated;
 }
 
 bool Database::tableExists(const QString& name) {
-    try {
-        return Sql::firstRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                            "AND name = ? COLLATE NOCASE"),
-                             {name})
-            .has_value();
-    } catch (const SqlError&) {
-        return false;
-    }
+    return Sql::firstRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                        "AND name = ? COLLATE NOCASE"),
+                         {name})
+        .has_value();
 }

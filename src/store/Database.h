@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Failure.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -29,8 +31,8 @@ public:
     // The same for a database file under any name, such as a copy about to be restored.
     static OpenResult openFile(const QString& path, QString* detail = nullptr);
     // Creates a fresh database with every table and the default rows; refuses when one exists.
-    // The connection stays open on the new file.
-    static bool create(const QString& dataDir, QString* error);
+    // The connection stays open on the new file; a failure leaves no new file behind.
+    [[nodiscard]] static Failure create(const QString& dataDir);
     static void close();
 
     static QSqlDatabase connection();
@@ -43,7 +45,8 @@ public:
     // (the disk too full to take the pages, or a reader that stays).
     static bool truncateLog();
 
-    // True when a table of that name exists (any letter case); false for anything else.
+    // True when a table of that name exists (any letter case). Throws SqlError when the database
+    // cannot say: a failed read is never taken for "no such table".
     static bool tableExists(const QString& name);
 
     // The message shown when the database is missing or damaged.

@@ -123,54 +123,47 @@ const QList<QPair<QString, QString>> kDefaultInputMethods = {
     {QStringLiteral("新倉頡"), QStringLiteral("E0090404")},
 };
 
-bool exec(QSqlQuery& query, const QString& sql, QString* error) {
+Failure exec(QSqlQuery& query, const QString& sql) {
     if (query.exec(sql))
-        return true;
-    *error = query.lastError().text();
-    return false;
+        return std::nullopt;
+    return query.lastError().text();
 }
 
-bool createVersion1(QSqlDatabase& db, QString* error) {
+Failure createVersion1(QSqlDatabase& db) {
     QSqlQuery query(db);
     for (const Schema::Table& table : Schema::tables()) {
-        if (!exec(query,
-                  QStringLiteral("CREATE TABLE %1 (%2)")
-                      .arg(table.name, table.columns.join(QStringLiteral(", "))),
-                  error))
-            return false;
+        if (Failure failure =
+                exec(query, QStringLiteral("CREATE TABLE %1 (%2)")
+                                .arg(table.name, table.columns.join(QStringLiteral(", ")))))
+            return failure;
     }
     for (const QString& index : kIndexes) {
-        if (!exec(query, index, error))
-            return false;
+        if (Failure failure = exec(query, index))
+            return failure;
     }
-    if (!exec(query,
-              QStringLiteral("INSERT INTO teacherset (SchoolName, SchoolScode) VALUES ('', '')"),
-              error))
-        return false;
+    if (Failure failure = exec(
+            query,
+            QStringLiteral("INSERT INTO teacherset (SchoolName, SchoolScode) VALUES ('', '')")))
+        return failure;
     query.prepare(QStringLiteral("INSERT INTO KeyinCode (keyinname, keyincode) VALUES (?, ?)"));
     for (const auto& [name, code] : kDefaultInputMethods) {
         query.addBindValue(name);
         query.addBindValue(code);
-        if (!query.exec()) {
-            *error = query.lastError().text();
-            return false;
-        }
+        if (!query.exec())
+            return query.lastError().text();
     }
-    return true;
+    return std::nullopt;
 }
 
 // The review import looks up each student's stored score by name, ID and seat number (test) or
 // batch (practice); without these every imported row scans the whole permanent table.
-bool createVersion2(QSqlDatabase& db, QString* error) {
+Failure createVersion2(QSqlDatabase& db) {
     QSqlQuery query(db);
-    return exec(query,
-                QStringLiteral("CREATE INDEX idx_reviewed_test_student ON "
-                               "TestScore_Collection(StuName, ID, TestNum)"),
-                error) &&
-           exec(query,
-                QStringLiteral("CREATE INDEX idx_reviewed_practice_student ON "
-                               "Chn_Homescore(StuName, ID, Serial)"),
-                error);
+    if (Failure failure = exec(query, QStringLiteral("CREATE INDEX idx_reviewed_test_student ON "
+                                                     "TestScore_Collection(StuName, ID, TestNum)")))
+        return failure;
+    return exec(query, QStringLiteral("CREATE INDEX idx_reviewed_practice_student ON "
+                                      "Chn_Homescore(StuName, ID, Serial)"));
 }
 } // namespace
 
@@ -198,33 +191,27 @@ int Schema::version(QSqlDatabase& db) {
     return query.value(0).toInt();
 }
 
-bool Schema::migrate(QSqlDatabase& db, QString* error) {
+Failure Schema::migrate(QSqlDatabase& db) {
     const int current = version(db);
-    if (current < 0) {
-        *error = QStringLiteral("無法讀取資料庫版本");
-        return false;
-    }
-    if (current > kVersion) {
-        *error =
-            QStringLiteral("資料庫版本 %1 比本程式新（%2），請更新程式").arg(current).arg(kVersion);
-        return false;
-    }
+    if (current < 0)
+        return QStringLiteral("無法讀取資料庫版本");
+    if (current > kVersion)
+        return QStringLiteral("資料庫版本 %1 比本程式新（%2），請更新程式")
+            .arg(current)
+            .arg(kVersion);
     if (current == kVersion)
-        return true;
-    if (!db.transaction()) {
-        *error = db.lastError().text();
-        return false;
-    }
-    if ((current < 1 && !createVersion1(db, error)) ||
-        (current < 2 && !createVersion2(db, error))) {
-        db.rollback();
-        return false;
-    }
+        return std::nullopt;
+    if (!db.transaction())
+        return db.lastError().text();
+    Failure failure = current < 1 ? createVersion1(db) : std::nullopt;
+    if (!failure && current < 2)
+        failure = createVersion2(db);
     QSqlQuery query(db);
-    if (!exec(query, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), error) ||
-        !db.commit()) {
+    if (!failure)
+        failure = exec(query, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+    if (!failure && !db.commit())
+        failure = db.lastError().text();
+    if (failure)
         db.rollback();
-        return false;
-    }
-    return true;
+    return failure;
 }

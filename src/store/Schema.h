@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Failure.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,8 @@ public:
     static QStringList columnNames(const QString& table);
 
     // Brings the database up to kVersion (creating every table and the default rows on a fresh
-    // file). Returns false with a message when it cannot, or when the file is newer than us.
-    static bool migrate(QSqlDatabase& db, QString* error);
+    // file). The failure when it cannot, or when the file is newer than us; nothing is changed
+    // then.
+    [[nodiscard]] static Failure migrate(QSqlDatabase& db);
     static int version(QSqlDatabase& db);
 };

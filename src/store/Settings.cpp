@@ -24,18 +24,14 @@ Settings Settings::defaults(const QString& dataDir) {
     return settings;
 }
 
-std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
+OrFailure<Settings> Settings::load(const QString& dataDir) {
     Settings settings = defaults(dataDir);
     const QString file = QString::fromLatin1(kFileName);
     const QSettings ini(QDir(dataDir).filePath(file), QSettings::IniFormat);
-    if (ini.status() == QSettings::AccessError) {
-        *error = QStringLiteral("設定檔 %1 無法讀取").arg(file);
-        return std::nullopt;
-    }
-    if (ini.status() == QSettings::FormatError) {
-        *error = QStringLiteral("設定檔 %1 格式錯誤").arg(file);
-        return std::nullopt;
-    }
+    if (ini.status() == QSettings::AccessError)
+        return OrFailure<Settings>::failed(QStringLiteral("設定檔 %1 無法讀取").arg(file));
+    if (ini.status() == QSettings::FormatError)
+        return OrFailure<Settings>::failed(QStringLiteral("設定檔 %1 格式錯誤").arg(file));
     QStringList faults;
     for (const QString& name : ini.allKeys()) {
         // QSettings takes a line of its own that starts with '#' for a key; people write such
@@ -54,15 +50,14 @@ std::optional<Settings> Settings::load(const QString& dataDir, QString* error) {
         if (const std::optional<QString> refused = key->apply(textOf(ini.value(name)), settings))
             faults << *refused;
     }
-    if (!faults.isEmpty()) {
-        *error = QStringLiteral("設定檔 %1 有 %2 處錯誤：\n").arg(file).arg(faults.size()) +
-                 faults.join(QLatin1Char('\n'));
-        return std::nullopt;
-    }
+    if (!faults.isEmpty())
+        return OrFailure<Settings>::failed(
+            QStringLiteral("設定檔 %1 有 %2 處錯誤：\n").arg(file).arg(faults.size()) +
+            faults.join(QLatin1Char('\n')));
     return settings;
 }
 
-bool Settings::saveBoardColumns(const QString& dataDir, int columns, QString* error) {
-    return SettingsFile(dataDir).setValue(QStringLiteral("board/columns"), QString::number(columns),
-                                          error);
+Failure Settings::saveBoardColumns(const QString& dataDir, int columns) {
+    return SettingsFile(dataDir).setValue(QStringLiteral("board/columns"),
+                                          QString::number(columns));
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "store/Failure.h"
 #include "store/LogRotation.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 // The console's settings, read from score-monitor.ini in the data folder. Missing keys take their
 // defaults; an unknown key (a misspelt one) or a bad value is refused with a message that names
@@ -53,11 +52,11 @@ public:
     // Defaults for the given data folder, without reading any file.
     static Settings defaults(const QString& dataDir);
     // Reads DIR/score-monitor.ini (a missing file gives the defaults). Refused with one line per
-    // fault in `error`.
-    static std::optional<Settings> load(const QString& dataDir, QString* error);
+    // fault in the failure.
+    static OrFailure<Settings> load(const QString& dataDir);
 
     static constexpr int kMostBoardColumns = 50;
     // Keeps the seat board's row width in DIR/score-monitor.ini, so the room looks the same the
-    // next time; false with `error` when the file cannot be written.
-    static bool saveBoardColumns(const QString& dataDir, int columns, QString* error);
+    // next time. The failure when the file cannot be written.
+    [[nodiscard]] static Failure saveBoardColumns(const QString& dataDir, int columns);
 };

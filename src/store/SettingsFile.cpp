@@ -12,13 +12,11 @@
 namespace {
 const QString kEol = QStringLiteral("\n");
 
-bool writeText(const QString& path, const QString& text, QString* error) {
+Failure writeText(const QString& path, const QString& text) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        *error = QStringLiteral("無法寫入設定檔 %1：%2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        return QStringLiteral("無法寫入設定檔 %1：%2").arg(path, file.errorString());
+    return std::nullopt;
 }
 
 // The comment lines above a key in the written file.
@@ -62,13 +60,15 @@ QString SettingsFile::commentedDefaults() {
     return text;
 }
 
-bool SettingsFile::writeWhenMissing(QString* error) {
+OrFailure<bool> SettingsFile::writeWhenMissing() {
     if (QFileInfo::exists(m_path))
         return false;
-    return writeText(m_path, commentedDefaults(), error);
+    if (Failure failure = writeText(m_path, commentedDefaults()))
+        return OrFailure<bool>::failed(std::move(*failure));
+    return true;
 }
 
-bool SettingsFile::setValue(const QString& key, const QString& value, QString* error) {
+Failure SettingsFile::setValue(const QString& key, const QString& value) {
     const QString section = key.section(QLatin1Char('/'), 0, 0);
     const QString entry = key.section(QLatin1Char('/'), 1);
     QStringList lines;
@@ -77,8 +77,7 @@ bool SettingsFile::setValue(const QString& key, const QString& value, QString* e
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
     } else if (file.exists()) {
-        *error = QStringLiteral("無法讀取設定檔 %1：%2").arg(m_path, file.errorString());
-        return false;
+        return QStringLiteral("無法讀取設定檔 %1：%2").arg(m_path, file.errorString());
     } else {
         // A folder without a settings file gets the commented one, with this value in it.
         lines = commentedDefaults().split(kEol);
@@ -104,7 +103,7 @@ bool SettingsFile::setValue(const QString& key, const QString& value, QString* e
             continue;
         if (active.match(lines.at(i)).hasMatch()) {
             lines[i] = line;
-            return writeText(m_path, lines.join(kEol) + kEol, error);
+            return writeText(m_path, lines.join(kEol) + kEol);
         }
         if (commentedAt < 0 && commented.match(lines.at(i)).hasMatch())
             commentedAt = i;
@@ -117,5 +116,5 @@ bool SettingsFile::setValue(const QString& key, const QString& value, QString* e
         lines.insert(sectionEnd, line);
     else
         lines << QString() << QStringLiteral("[%1]").arg(section) << line;
-    return writeText(m_path, lines.join(kEol) + kEol, error);
+    return writeText(m_path, lines.join(kEol) + kEol);
 }

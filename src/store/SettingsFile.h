@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Failure.h"
+
 #include <QString>
 
 // Writes score-monitor.ini in a data folder as a person reads it: every key of SettingKey's table
@@ -16,15 +18,14 @@ public:
     // The commented file of every key at its default.
     static QString commentedDefaults();
 
-    // Writes the commented file when the folder has no settings file yet. True when it was
-    // written; false when one is there already (left as it is) or with `error` when it cannot be
-    // written.
-    bool writeWhenMissing(QString* error);
+    // Writes the commented file when the folder has no settings file yet. Whether it was written
+    // (false: one is there already, left as it is), or the failure when it cannot be written.
+    OrFailure<bool> writeWhenMissing();
 
     // Sets `key` ("board/columns") to `value`: its line, or its commented default, becomes
-    // `entry=value`; a key not in the file yet is added to its section. False with `error` when
-    // the file cannot be written.
-    bool setValue(const QString& key, const QString& value, QString* error);
+    // `entry=value`; a key not in the file yet is added to its section. The failure when the
+    // file cannot be read or written.
+    [[nodiscard]] Failure setValue(const QString& key, const QString& value);
 
 private:
     QString m_path;

@@ -157,8 +157,8 @@ TEST(DemoCommandLine, ScreenshotsComeOnlyWithTheDemoIntoAFolderOfTheirOwn) {
 TEST(DemoMode, PreparesADatabaseTheClassAndCommentedSettings) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("demo"));
-    QString error;
-    ASSERT_TRUE(DemoMode::prepare(folder, &error)) << error.toStdString();
+    Failure failure = DemoMode::prepare(folder);
+    ASSERT_FALSE(failure) << failure->toStdString();
     ASSERT_EQ(Database::open(folder), Database::OpenResult::Ok);
     {
         // The class of the simulated students, so the windows that collect by class open.
@@ -182,7 +182,8 @@ TEST(DemoMode, PreparesADatabaseTheClassAndCommentedSettings) {
 
     // A second run keeps the database and adds no second class; ports set to 0 stay 0.
     writePorts(folder);
-    ASSERT_TRUE(DemoMode::prepare(folder, &error)) << error.toStdString();
+    failure = DemoMode::prepare(folder);
+    ASSERT_FALSE(failure) << failure->toStdString();
     for (const char* key : {"ports/control", "ports/files", "ports/oa"})
         EXPECT_EQ(portIn(folder, key), 0) << key;
     ASSERT_EQ(Database::open(folder), Database::OpenResult::Ok);
@@ -196,8 +197,8 @@ TEST(DemoMode, TheDemoDatabaseHoldsACatalogueAndTwoPapersComposedFromIt) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("demo"));
     writePorts(folder);
-    QString error;
-    ASSERT_TRUE(DemoMode::prepare(folder, &error)) << error.toStdString();
+    const Failure failure = DemoMode::prepare(folder);
+    ASSERT_FALSE(failure) << failure->toStdString();
     ASSERT_EQ(Database::open(folder), Database::OpenResult::Ok);
     QStringList listed;
     for (const PaperKind& kind : PaperKind::all()) {
@@ -228,8 +229,8 @@ TEST(DemoMode, ATakenPortIsReplaced) {
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress(QHostAddress::LocalHost), 0));
     writePorts(dir.path(), taken.serverPort());
-    QString error;
-    ASSERT_TRUE(DemoMode::prepare(dir.path(), &error)) << error.toStdString();
+    const Failure failure = DemoMode::prepare(dir.path());
+    ASSERT_FALSE(failure) << failure->toStdString();
     const quint16 control = portIn(dir.path(), "ports/control");
     EXPECT_NE(control, 0);
     EXPECT_NE(control, taken.serverPort());
@@ -334,8 +335,8 @@ TEST(DemoClassroom, ItsEndIsToldWithWhatTheClassLeft) {
         ASSERT_FALSE(program.isEmpty()) << c.program;
         DemoClassroom classroom;
         QSignalSpy ended(&classroom, &DemoClassroom::finished);
-        QString error;
-        ASSERT_TRUE(classroom.start(program, 16900, &error)) << error.toStdString();
+        const Failure failure = classroom.start(program, 16900);
+        ASSERT_FALSE(failure) << failure->toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 30000)) << c.program;
         const int exitCode = ended.first().first().toInt();
         EXPECT_EQ(exitCode, c.exitCode) << c.program;
@@ -350,8 +351,6 @@ TEST(DemoClassroom, ItsEndIsToldWithWhatTheClassLeft) {
         EXPECT_TRUE(last.contains(QStringLiteral("程式隨即結束"))) << last.toStdString();
         EXPECT_FALSE(last.contains(QStringLiteral("繼續操作"))) << last.toStdString();
     }
-    QString error;
     DemoClassroom missing;
-    EXPECT_FALSE(missing.start(QString(), 16900, &error));
-    EXPECT_EQ(error, QStringLiteral("找不到模擬教室程式 classroom-sim"));
+    EXPECT_EQ(missing.start(QString(), 16900), QStringLiteral("找不到模擬教室程式 classroom-sim"));
 }

@@ -97,12 +97,10 @@ TEST_F(ExportSubcommandTest, BadCommandLinesAreRefused) {
 }
 
 TEST_F(ExportSubcommandTest, OptionsTakeTheirValueEitherWay) {
-    QString error;
-    const std::optional<ExportRequest> request = ExportRequest::parse(
+    const OrFailure<ExportRequest> request = ExportRequest::parse(
         {QStringLiteral("--subject=eng"), QStringLiteral("xlsx"), QStringLiteral("--mode=practice"),
-         QStringLiteral("--class"), QStringLiteral("資一甲"), QStringLiteral("--out=book.xlsx")},
-        &error);
-    ASSERT_TRUE(request) << error.toStdString();
+         QStringLiteral("--class"), QStringLiteral("資一甲"), QStringLiteral("--out=book.xlsx")});
+    ASSERT_TRUE(request) << request.failure().toStdString();
     EXPECT_EQ(request->format, ExportFormat::Workbook);
     EXPECT_FALSE(request->testMode);
     EXPECT_EQ(request->subject, QStringLiteral("ENG"));

@@ -17,9 +17,8 @@ FuzzWorld::FuzzWorld(const QString& dataDir)
     : dataDir(dataDir), context(Settings::defaults(dataDir)),
       codec(std::make_shared<TextCodec>("CP950")), scores(context.mode, pcs),
       commands(context, pcs, scores, students, classes) {
-    QString error;
-    if (!Database::create(dataDir, &error))
-        throw std::runtime_error(error.toStdString());
+    if (const Failure failure = Database::create(dataDir))
+        throw std::runtime_error(failure->toStdString());
     context.school.name = QStringLiteral("市立測試國中");
     context.school.code = QStringLiteral("123456");
     returns = std::make_unique<ReturnService>(

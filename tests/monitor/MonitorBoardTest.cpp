@@ -113,8 +113,9 @@ TEST_F(MonitorBoardTest, TheBoardFollowsTheClassroomAndTheRoster) {
     EXPECT_EQ(tiles()->columns(), 3);
     EXPECT_EQ(tiles()->tileRect(3).top(),
               tiles()->tileRect(0).bottom() + 1 + SeatBoardWidget::kGap);
-    QString error;
-    EXPECT_EQ(Settings::load(dataDir(), &error)->boardColumns, 3);
+    const OrFailure<Settings> settings = Settings::load(dataDir());
+    ASSERT_TRUE(settings) << settings.failure().toStdString();
+    EXPECT_EQ(settings->boardColumns, 3);
 }
 
 // The board's hand-in line, the status bar and the chart count the same students; the status bar

@@ -42,8 +42,8 @@ class OaWindowsTest : public OaFixture {
 protected:
     void SetUp() override {
         OaFixture::SetUp();
-        QString error;
-        ASSERT_TRUE(demopapers::add(&error)) << error.toStdString();
+        const Failure failure = demopapers::add();
+        ASSERT_FALSE(failure) << failure->toStdString();
         registerOaCompositionWindows(registry, context, dialogs);
         registry.open = [this](const QString& name) {
             opened << name;

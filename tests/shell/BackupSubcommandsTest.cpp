@@ -43,8 +43,8 @@ class BackupSubcommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.isValid());
-        QString error;
-        ASSERT_TRUE(Database::create(dataDir(), &error)) << error.toStdString();
+        const Failure failure = Database::create(dataDir());
+        ASSERT_FALSE(failure) << failure->toStdString();
         for (const char* id : {"S1", "S2"})
             Sql::exec(QStringLiteral("INSERT INTO Temp_TestScore_Collection (ID) VALUES (?)"),
                       {QString::fromLatin1(id)});

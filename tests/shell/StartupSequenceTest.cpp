@@ -260,8 +260,8 @@ TEST_F(StartupSequenceTest, TakesTheDaysFirstBackupAndStartsEvenWithoutOne) {
 
     // No backup folder can be made: the teacher is told, and the console starts all the same.
     QTemporaryDir other;
-    QString error;
-    ASSERT_TRUE(Database::create(other.path(), &error)) << error.toStdString();
+    const Failure failure = Database::create(other.path());
+    ASSERT_FALSE(failure) << failure->toStdString();
     Database::close();
     writeFile(QDir(other.path()).filePath(QStringLiteral("backups")), "not a folder");
     StartupSequence startup(m_context, m_dialogs);

@@ -34,6 +34,12 @@ TEST_F(DatabaseTest, CreatesEveryTableWithItsColumnsAndDefaultRows) {
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
 }
 
+// A database that cannot answer is not one without the table.
+TEST_F(DatabaseTest, AFailedLookUpIsNeverTakenForAMissingTable) {
+    Database::close();
+    EXPECT_THROW(Database::tableExists(QStringLiteral("Survora")), SqlError);
+}
+
 TEST_F(DatabaseTest, TextComparesWithoutRegardToCase) {
     exec(QStringLiteral(
         "INSERT INTO Temp_TestScore_Collection (Tno, Keyin) VALUES ('CHN001', 'eng')"));
@@ -53,9 +59,9 @@ TEST_F(DatabaseTest, ReopensWithItsRowsAndRefusesToCreateTwice) {
     ASSERT_EQ(Database::open(dataDir(), &detail), Database::OpenResult::Ok) << detail.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT ClassName FROM RemotClassTable")).toString(),
               QStringLiteral("資一甲"));
-    QString error;
-    EXPECT_FALSE(Database::create(dataDir(), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("已存在")));
+    const Failure failure = Database::create(dataDir());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QStringLiteral("已存在")));
 }
 
 TEST_F(DatabaseTest, FileIsReadableByItsOwnerOnly) {
@@ -100,8 +106,7 @@ TEST(DatabaseOpenTest, MissingAndDamagedFilesAreRefused) {
 
 TEST(DatabaseOpenTest, ANewerSchemaIsRefused) {
     QTemporaryDir dir;
-    QString error;
-    ASSERT_TRUE(Database::create(dir.path(), &error));
+    ASSERT_FALSE(Database::create(dir.path()));
     QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA user_version = 99"));
     Database::close();
     QString detail;
@@ -112,8 +117,7 @@ TEST(DatabaseOpenTest, ANewerSchemaIsRefused) {
 
 TEST(DatabaseOpenTest, AVersionOneDatabaseGainsTheIndexesOfTheReviewImport) {
     QTemporaryDir dir;
-    QString error;
-    ASSERT_TRUE(Database::create(dir.path(), &error));
+    ASSERT_FALSE(Database::create(dir.path()));
     QSqlQuery query(Database::connection());
     ASSERT_TRUE(query.exec(QStringLiteral("DROP INDEX idx_reviewed_test_student")));
     ASSERT_TRUE(query.exec(QStringLiteral("DROP INDEX idx_reviewed_practice_student")));

@@ -45,8 +45,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.isValid());
         ASSERT_TRUE(m_elsewhere.isValid());
-        QString error;
-        ASSERT_TRUE(Database::create(dataDir(), &error)) << error.toStdString();
+        const Failure failure = Database::create(dataDir());
+        ASSERT_FALSE(failure) << failure->toStdString();
         addScore(QStringLiteral("IN-BACKUP"));
         const DatabaseBackup::Result copy = DatabaseBackup::write(database(), backup());
         ASSERT_EQ(copy.outcome, DatabaseBackup::Outcome::Written) << copy.error.toStdString();

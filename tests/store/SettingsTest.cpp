@@ -22,9 +22,8 @@ void writeIni(const QTemporaryDir& dir, const QByteArray& content) {
 
 TEST(SettingsTest, MissingFileGivesTheDefaults) {
     QTemporaryDir dir;
-    QString error;
-    const auto settings = Settings::load(dir.path(), &error);
-    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    const auto settings = Settings::load(dir.path());
+    ASSERT_TRUE(settings) << settings.failure().toStdString();
     EXPECT_EQ(settings->controlPort, 690);
     EXPECT_EQ(settings->filesPort, 700);
     EXPECT_EQ(settings->studentPort, 580);
@@ -44,9 +43,8 @@ TEST(SettingsTest, ReadsEveryKey) {
                   "maxConnections=1200\nfieldCap=2048\n[paths]\ndrive=/srv/drive\n"
                   "[database]\npassword=s3cret\n[logs]\nmaxBytes=65536\n"
                   "peerRecordsPerMinute=9\n[backup]\nkeep=0\n[board]\ncolumns=12\n");
-    QString error;
-    const auto settings = Settings::load(dir.path(), &error);
-    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    const auto settings = Settings::load(dir.path());
+    ASSERT_TRUE(settings) << settings.failure().toStdString();
     EXPECT_EQ(settings->controlPort, 0);
     EXPECT_EQ(settings->filesPort, 7000);
     EXPECT_EQ(settings->studentPort, 5800);
@@ -88,27 +86,28 @@ TEST(SettingsTest, BadValuesAreRefusedNamingTheKey) {
     for (const auto& c : cases) {
         QTemporaryDir dir;
         writeIni(dir, c.ini);
-        QString error;
-        EXPECT_FALSE(Settings::load(dir.path(), &error).has_value()) << c.key;
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.key))) << error.toStdString();
+        const auto settings = Settings::load(dir.path());
+        EXPECT_FALSE(settings) << c.key;
+        EXPECT_TRUE(settings.failure().contains(QString::fromLatin1(c.key)))
+            << settings.failure().toStdString();
     }
 }
 
 TEST(SettingsTest, TheBoardWidthIsKeptBesideTheOtherSettings) {
     QTemporaryDir dir;
     writeIni(dir, "[ports]\ncontrol=1690\n");
-    QString error;
-    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 10, &error)) << error.toStdString();
-    const auto settings = Settings::load(dir.path(), &error);
-    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    const Failure saved = Settings::saveBoardColumns(dir.path(), 10);
+    ASSERT_FALSE(saved) << saved->toStdString();
+    const auto settings = Settings::load(dir.path());
+    ASSERT_TRUE(settings) << settings.failure().toStdString();
     EXPECT_EQ(settings->boardColumns, 10);
     EXPECT_EQ(settings->controlPort, 1690);
 }
 
 TEST(SettingsTest, AnUnwritableFolderRefusesTheBoardWidth) {
-    QString error;
-    EXPECT_FALSE(Settings::saveBoardColumns(QStringLiteral("/proc/no-such-folder"), 10, &error));
-    EXPECT_TRUE(error.contains(QString::fromLatin1(Settings::kFileName))) << error.toStdString();
+    const Failure saved = Settings::saveBoardColumns(QStringLiteral("/proc/no-such-folder"), 10);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->contains(QString::fromLatin1(Settings::kFileName))) << saved->toStdString();
 }
 
 // A misspelt key and every bad value are named in one refusal, the misspelt key with the key it
@@ -117,8 +116,9 @@ TEST(SettingsTest, EveryFaultIsNamedAtOnce) {
     QTemporaryDir dir;
     writeIni(dir, "[ports]\ncontorl=6900\nfiles=70000\n[board]\ncolumns=0\n"
                   "[network]\nsettlems=30\n[General]\nbogus=1\n");
-    QString error;
-    EXPECT_FALSE(Settings::load(dir.path(), &error).has_value());
+    const auto settings = Settings::load(dir.path());
+    EXPECT_FALSE(settings);
+    const QString error = settings.failure();
     for (const char* part :
          {"5 處錯誤", "ports/contorl（是不是 ports/control？）", "ports/files", "board/columns",
           "network/settlems（是不是 network/settleMs？）", "不明的設定 bogus"})
@@ -129,9 +129,8 @@ TEST(SettingsTest, EveryFaultIsNamedAtOnce) {
 TEST(SettingsTest, HashLinesAreComments) {
     QTemporaryDir dir;
     writeIni(dir, "# the school's own note\n[ports]\n# control=1\ncontrol=6900\n");
-    QString error;
-    const auto settings = Settings::load(dir.path(), &error);
-    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    const auto settings = Settings::load(dir.path());
+    ASSERT_TRUE(settings) << settings.failure().toStdString();
     EXPECT_EQ(settings->controlPort, 6900);
 }
 
@@ -140,11 +139,13 @@ TEST(SettingsTest, HashLinesAreComments) {
 // comment is in force.
 TEST(SettingsTest, TheCommentedFileNamesEveryKeyAtItsDefault) {
     QTemporaryDir dir;
-    QString error;
     SettingsFile file(dir.path());
-    ASSERT_TRUE(file.writeWhenMissing(&error)) << error.toStdString();
-    EXPECT_FALSE(file.writeWhenMissing(&error)) << "an existing file is kept";
-    EXPECT_TRUE(error.isEmpty());
+    const OrFailure<bool> first = file.writeWhenMissing();
+    ASSERT_TRUE(first) << first.failure().toStdString();
+    EXPECT_TRUE(*first);
+    const OrFailure<bool> second = file.writeWhenMissing();
+    ASSERT_TRUE(second) << second.failure().toStdString();
+    EXPECT_FALSE(*second) << "an existing file is kept";
     const QString text = readIni(dir);
     for (const SettingKey& key : SettingKey::all()) {
         SCOPED_TRACE(key.name().toStdString());
@@ -163,8 +164,8 @@ TEST(SettingsTest, TheCommentedFileNamesEveryKeyAtItsDefault) {
             << values.toStdString();
         EXPECT_TRUE(values.endsWith(key.allowed())) << values.toStdString();
     }
-    auto settings = Settings::load(dir.path(), &error);
-    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    auto settings = Settings::load(dir.path());
+    ASSERT_TRUE(settings) << settings.failure().toStdString();
     EXPECT_EQ(settings->controlPort, 690);
     EXPECT_EQ(settings->boardColumns, 8);
     EXPECT_EQ(settings->driveDir(), dir.path());
@@ -172,8 +173,8 @@ TEST(SettingsTest, TheCommentedFileNamesEveryKeyAtItsDefault) {
     QString edited = text;
     edited.replace(QStringLiteral(";control=690"), QStringLiteral("control=6900"));
     writeIni(dir, edited.toUtf8());
-    settings = Settings::load(dir.path(), &error);
-    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    settings = Settings::load(dir.path());
+    ASSERT_TRUE(settings) << settings.failure().toStdString();
     EXPECT_EQ(settings->controlPort, 6900);
 }
 
@@ -181,8 +182,8 @@ TEST(SettingsTest, TheCommentedFileNamesEveryKeyAtItsDefault) {
 // a folder without a settings file gets the commented one.
 TEST(SettingsTest, TheBoardWidthKeepsTheCommentsAndTheOtherKeys) {
     QTemporaryDir dir;
-    QString error;
-    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 12, &error)) << error.toStdString();
+    Failure saved = Settings::saveBoardColumns(dir.path(), 12);
+    ASSERT_FALSE(saved) << saved->toStdString();
     QString text = readIni(dir);
     EXPECT_TRUE(text.contains(QStringLiteral("\ncolumns=12\n"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral(";columns=")));
@@ -190,17 +191,18 @@ TEST(SettingsTest, TheBoardWidthKeepsTheCommentsAndTheOtherKeys) {
 
     text.replace(QStringLiteral(";control=690"), QStringLiteral("control=1690 ; ours"));
     writeIni(dir, text.toUtf8());
-    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 9, &error)) << error.toStdString();
+    saved = Settings::saveBoardColumns(dir.path(), 9);
+    ASSERT_FALSE(saved) << saved->toStdString();
     const QString after = readIni(dir);
     EXPECT_EQ(after,
               QString(text).replace(QStringLiteral("columns=12"), QStringLiteral("columns=9")));
-    const auto settings = Settings::load(dir.path(), &error);
-    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    const auto settings = Settings::load(dir.path());
+    ASSERT_TRUE(settings) << settings.failure().toStdString();
     EXPECT_EQ(settings->boardColumns, 9);
     EXPECT_EQ(settings->controlPort, 1690);
 
     // A file without the board's section gets one.
     writeIni(dir, "[ports]\ncontrol=1690\n");
-    ASSERT_TRUE(Settings::saveBoardColumns(dir.path(), 7, &error));
+    ASSERT_FALSE(Settings::saveBoardColumns(dir.path(), 7));
     EXPECT_EQ(readIni(dir), QStringLiteral("[ports]\ncontrol=1690\n\n[board]\ncolumns=7\n"));
 }

@@ -22,8 +22,8 @@ QSqlQuery run(const QString& sql, const QVariantList& values) {
 
 void TestDatabase::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
-    QString error;
-    ASSERT_TRUE(Database::create(m_dir.path(), &error)) << error.toStdString();
+    const Failure failure = Database::create(m_dir.path());
+    ASSERT_FALSE(failure) << failure->toStdString();
 }
 
 void TestDatabase::TearDown() {

@@ -184,14 +184,14 @@ TEST(DispatchPayloadTest, TestPaperTakesItsSettingsFile) {
     EXPECT_EQ(expanded, (QStringList{folder.filePath("A.LIB"), folder.filePath("A.ini"),
                                      folder.filePath("B.lib"), folder.filePath("C.CUS")}));
 
-    QString error;
-    const auto files = DispatchPayload::load(expanded, TextCodec::cp950(), &error);
-    ASSERT_TRUE(files.has_value()) << error.toStdString();
+    const auto files = DispatchPayload::load(expanded, TextCodec::cp950());
+    ASSERT_TRUE(files) << files.failure().toStdString();
     EXPECT_EQ(files->at(1).name, QStringLiteral("A.ini"));
     EXPECT_EQ(files->at(1).bytes, QByteArray("ini a"));
 
-    EXPECT_FALSE(DispatchPayload::load({folder.filePath("gone.LIB")}, TextCodec::cp950(), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("gone.LIB")));
+    const auto gone = DispatchPayload::load({folder.filePath("gone.LIB")}, TextCodec::cp950());
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(gone.failure().contains(QStringLiteral("gone.LIB")));
 }
 
 // End to end: the settings file reaches the student PC right after its test paper.
@@ -202,10 +202,9 @@ TEST(DispatchPayloadTest, SettingsFileIsSentRightAfterItsTestPaper) {
     writeFile(folder.filePath("T1.INI"), "[paper]\r\n");
     FakeClassroom room;
     ASSERT_TRUE(room.open(2, 1));
-    QString error;
     const auto files = DispatchPayload::load(DispatchPayload::expand({folder.filePath("T1.LIB")}),
-                                             TextCodec::cp950(), &error);
-    ASSERT_TRUE(files.has_value());
+                                             TextCodec::cp950());
+    ASSERT_TRUE(files);
     DispatchRun run(room.addresses(), *files, options(room.port(), 1));
     ASSERT_TRUE(runToEnd(run));
     const FakeReceiver* pc = room.pc(2);

@@ -18,13 +18,19 @@ RecordEditor::RecordEditor(const RecordTable& table, AppContext& context, Dialog
       m_model(table, this) {}
 
 void RecordEditor::load() {
-    QString error;
-    if (!m_model.reload(&error))
-        m_dialogs.critical(QStringLiteral("資料讀取失敗：") + error);
+    reloadRows();
     m_state = State::Browsing;
     m_mode = Mode::None;
     showCurrentOrFirst(0);
     emit changed();
+}
+
+bool RecordEditor::reloadRows() {
+    if (const Failure failure = m_model.reload()) {
+        m_dialogs.critical(QStringLiteral("資料讀取失敗：") + *failure);
+        return false;
+    }
+    return true;
 }
 
 void RecordEditor::showCurrentOrFirst(int row) {
@@ -137,9 +143,9 @@ void RecordEditor::remove() {
         return;
     }
 
-    m_model.reload();
+    const bool read = reloadRows();
     showCurrentOrFirst(0);
-    if (m_model.isEmpty()) {
+    if (read && m_model.isEmpty()) {
         m_dialogs.information(m_table.allDeleted);
         m_entry.key.clear();
         m_entry.teacher.clear();
@@ -220,7 +226,7 @@ void RecordEditor::cancel() {
     if (m_state != State::Editing)
         return;
     if (m_model.isEmpty()) {
-        m_model.reload();
+        reloadRows();
         showCurrentOrFirst(0);
     } else {
         const int row = m_model.rowOf(m_bookmark);

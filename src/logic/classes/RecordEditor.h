@@ -95,6 +95,8 @@ private:
     QString fitKey(const QString& text) const;
     // Adds or updates the row of the entry. Throws SqlError.
     void writeEntry(RecordListModel::Record& record);
+    // Reads the rows again; false, and the teacher told, when they cannot be read.
+    bool reloadRows();
     void showCurrentOrFirst(int row);
 
     const RecordTable& m_table;

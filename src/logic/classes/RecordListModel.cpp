@@ -5,7 +5,7 @@
 RecordListModel::RecordListModel(const RecordTable& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table) {}
 
-bool RecordListModel::reload(QString* error) {
+Failure RecordListModel::reload() {
     // Dates are stored as ISO text, so text order is date order; among rows of the same day the
     // one saved last comes first.
     const QString sql =
@@ -14,21 +14,19 @@ bool RecordListModel::reload(QString* error) {
             .arg(m_table.keyColumn, m_table.hasMaxClass ? QStringLiteral(", MaxClass") : QString(),
                  m_table.table);
     QList<Record> records;
-    bool ok = true;
+    Failure failure;
     try {
         for (const QVariantList& row : Sql::rows(sql))
             records.append({row[0].toLongLong(), row[1].toString(), row[2].toString(),
                             row[3].toString(), row[4].toString(),
                             m_table.hasMaxClass ? row[5] : QVariant()});
-    } catch (const SqlError& failure) {
-        ok = false;
-        if (error)
-            *error = failure.text();
+    } catch (const SqlError& error) {
+        failure = error.text();
     }
     beginResetModel();
     m_records = records;
     endResetModel();
-    return ok;
+    return failure;
 }
 
 int RecordListModel::rowOf(qint64 rowId) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/classes/RecordTable.h"
+#include "store/Failure.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -24,8 +25,9 @@ public:
 
     explicit RecordListModel(const RecordTable& table, QObject* parent = nullptr);
 
-    // Reads every row again, newest first; false with `error` set when the query fails.
-    bool reload(QString* error = nullptr);
+    // Reads every row again, newest first. When the query fails the model is left empty and the
+    // failure returned.
+    [[nodiscard]] Failure reload();
 
     bool isEmpty() const { return m_records.isEmpty(); }
     const Record& record(int row) const { return m_records.at(row); }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "logic/export/ExportFormat.h"
+#include "store/Failure.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 // What an `export` command line asks for, checked: a known format, mode and subject, a session
 // only for test scores and a class only for practice scores, TSC only for test scores, and an
@@ -17,6 +16,6 @@ struct ExportRequest {
     QString scope = QStringLiteral("*"); // the session or class, "*" for all
     QString out;                         // absolute; empty: the RPT file's fixed name
 
-    // The request, or nullopt with the reason in `error`.
-    static std::optional<ExportRequest> parse(const QStringList& arguments, QString* error);
+    // The request, or why it cannot be one.
+    static OrFailure<ExportRequest> parse(const QStringList& arguments);
 };

@@ -47,10 +47,9 @@ QStringList ExportSubcommand::usage() const {
 }
 
 int ExportSubcommand::run(const SubcommandRun& run) {
-    QString error;
-    const std::optional<ExportRequest> request = ExportRequest::parse(run.arguments, &error);
+    const OrFailure<ExportRequest> request = ExportRequest::parse(run.arguments);
     if (!request) {
-        run.err << error << Qt::endl
+        run.err << request.failure() << Qt::endl
                 << QStringLiteral("用法：score-monitor [--data-dir DIR] ")
                 << usage().join(QLatin1Char('\n')) << Qt::endl;
         return ExitCode::Refused;

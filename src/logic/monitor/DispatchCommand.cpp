@@ -73,11 +73,10 @@ bool DispatchCommand::run(const DispatchKind& kind) {
         return false;
     }
     const TextCodec codec(m_context.settings.encoding);
-    QString error;
-    const std::optional<QList<DispatchFile>> files =
-        DispatchPayload::load(DispatchPayload::expand(*chosen), codec, &error);
+    const OrFailure<QList<DispatchFile>> files =
+        DispatchPayload::load(DispatchPayload::expand(*chosen), codec);
     if (!files) {
-        m_dialogs.warning(error + kCrLf + QStringLiteral("派送已中止"), kDispatchTitle);
+        m_dialogs.warning(files.failure() + kCrLf + QStringLiteral("派送已中止"), kDispatchTitle);
         return false;
     }
 

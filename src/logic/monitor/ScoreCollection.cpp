@@ -125,6 +125,10 @@ QString ScoreCollection::clearQuestion(int rows) {
         .arg(rows);
 }
 
+void ScoreCollection::refreshFailed(const SqlError& error) const {
+    ErrorLog(m_settings).write(QStringLiteral("Collection_Refresh"), error);
+}
+
 bool ScoreCollection::clear() {
     try {
         const int rows = Sql::value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_table)).toInt();

@@ -12,6 +12,7 @@ class ControlServer;
 class Dialogs;
 struct ExportTable;
 class Settings;
+struct SqlError;
 
 // The rules of the collection window `frm_Score_Collection`, apart from its widgets: which table
 // the collection set up fills and which of its columns the window shows (newest score first),
@@ -36,6 +37,9 @@ public:
     CollectionRoom readRoom(const ControlServer& server) const;
     // The PCs of the server's connected elements, as the student PC table knows them.
     static QList<CollectionRoom::Pc> connectedPcs(const ControlServer& server);
+    // A refresh that could not read: written to the error log. The window keeps what it showed
+    // and reads again at the next tick.
+    void refreshFailed(const SqlError& error) const;
 
     // "清除目前收錄成績": asks, naming the number of rows, and clears the table on Yes. True
     // when rows were deleted.

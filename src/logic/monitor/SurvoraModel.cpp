@@ -3,6 +3,8 @@
 #include "records/StudentPcTable.h"
 #include "store/Sql.h"
 
+#include <QDebug>
+
 #include <stdexcept>
 
 namespace {
@@ -147,11 +149,16 @@ bool SurvoraModel::setData(const QModelIndex& index, const QVariant& value, int 
         stored = value;
     else
         return false;
+    // A refused edit leaves the cell as it was; the line says why.
     try {
         write(index.row(), fieldName(index.column()), stored);
-    } catch (const SqlError&) {
+    } catch (const SqlError& error) {
+        qWarning().noquote() << "score-monitor: an edit of the student PC list was not written:"
+                             << error.text();
         return false;
-    } catch (const std::invalid_argument&) {
+    } catch (const std::invalid_argument& refused) {
+        qWarning().noquote() << "score-monitor: an edit of the student PC list was refused:"
+                             << fieldName(index.column()) << value.toString() << refused.what();
         return false;
     }
     refresh();

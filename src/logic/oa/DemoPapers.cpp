@@ -56,7 +56,7 @@ QStringList entriesOf(const QString& kind, const QList<int>& positions) {
 } // namespace
 
 namespace demopapers {
-bool add(QString* error) {
+Failure add() {
     try {
         Sql::transaction([] {
             for (const QuestionCatalogue::Question& question : demoQuestions())
@@ -72,10 +72,9 @@ bool add(QString* error) {
                                 {QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("40")},
                                 now);
         });
-    } catch (const SqlError& failure) {
-        *error = QStringLiteral("無法寫入示範的題目清單與試卷：%1").arg(failure.text());
-        return false;
+    } catch (const SqlError& error) {
+        return QStringLiteral("無法寫入示範的題目清單與試卷：%1").arg(error.text());
     }
-    return true;
+    return std::nullopt;
 }
 } // namespace demopapers

@@ -5,6 +5,7 @@
 #include "logic/review/DuplicatesFile.h"
 #include "store/Sql.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 
@@ -114,8 +115,11 @@ public:
     ~ImportCache() {
         try {
             Sql::exec(QStringLiteral("PRAGMA cache_size = -2000"));
-        } catch (const SqlError&) {
-            // A destructor must not throw; a pragma on an open connection does not fail anyway.
+        } catch (const SqlError& error) {
+            // A destructor must not throw; the connection only keeps the larger cache.
+            qWarning().noquote() << "score-monitor: the page cache was not set back after an "
+                                    "import:"
+                                 << error.text();
         }
     }
     ImportCache(const ImportCache&) = delete;

@@ -86,13 +86,12 @@ bool StartupSequence::holdInstanceLock(const QString& dataDir) {
 }
 
 bool StartupSequence::loadSettings(const QString& dataDir) {
-    QString error;
-    std::optional<Settings> settings = Settings::load(dataDir, &error);
+    OrFailure<Settings> settings = Settings::load(dataDir);
     if (!settings) {
-        m_failureLine =
-            QStringLiteral("%1\n（%2）")
-                .arg(error, QDir(dataDir).filePath(QString::fromLatin1(Settings::kFileName)));
-        m_dialogs.critical(error);
+        m_failureLine = QStringLiteral("%1\n（%2）")
+                            .arg(settings.failure(),
+                                 QDir(dataDir).filePath(QString::fromLatin1(Settings::kFileName)));
+        m_dialogs.critical(settings.failure());
         return false;
     }
     m_context.settings = std::move(*settings);
@@ -146,19 +145,19 @@ int StartupSequence::initDatabase(const QString& dataDir, QString* report) {
                       .arg(Database::filePath(dataDir));
         return ExitCode::Refused;
     }
-    QString error;
-    const bool created = Database::create(dataDir, &error);
+    const Failure notCreated = Database::create(dataDir);
     Database::close();
-    if (!created) {
-        *report = error + QLatin1Char('\n');
+    if (notCreated) {
+        *report = *notCreated + QLatin1Char('\n');
         return ExitCode::StartupFailed;
     }
     *report = QStringLiteral("已建立資料庫：%1\n").arg(Database::filePath(dataDir));
     SettingsFile settings(dataDir);
-    if (settings.writeWhenMissing(&error))
+    const OrFailure<bool> written = settings.writeWhenMissing();
+    if (!written)
+        *report += written.failure() + QLatin1Char('\n');
+    else if (*written)
         *report += QStringLiteral("已寫入設定檔：%1（每個設定都附有說明；改完重新啟動主控台）\n")
                        .arg(settings.path());
-    else if (!error.isEmpty())
-        *report += error + QLatin1Char('\n');
     return ExitCode::Normal;
 }

@@ -10,17 +10,16 @@ SubcommandDatabase::~SubcommandDatabase() {
 }
 
 std::optional<Settings> SubcommandDatabase::open(const QString& dataDir, QTextStream& err) {
-    QString error;
-    std::optional<Settings> settings = Settings::load(dataDir, &error);
+    OrFailure<Settings> settings = Settings::load(dataDir);
     if (!settings) {
-        err << error << Qt::endl;
+        err << settings.failure() << Qt::endl;
         return std::nullopt;
     }
     QString detail;
     switch (Database::open(dataDir, &detail)) {
     case Database::OpenResult::Ok:
         m_open = true;
-        return settings;
+        return std::move(*settings);
     case Database::OpenResult::Missing:
         err << QStringLiteral("找不到資料庫 %1；請先用 --init-db 建立。")
                    .arg(Database::filePath(dataDir))

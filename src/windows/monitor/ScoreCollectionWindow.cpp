@@ -205,8 +205,8 @@ void ScoreCollectionWindow::refresh() {
         if (isReceiving())
             room = m_collection.readRoom(m_hub.server());
         gridsetup::keepingPlace(m_grid, [this] { m_model->setRows(m_collection.readScores()); });
-    } catch (const SqlError&) {
-        // The frames keep what they showed; the next tick reads again.
+    } catch (const SqlError& error) {
+        m_collection.refreshFailed(error);
         return;
     }
     m_connected->setText(CollectionRoom::connectedText(

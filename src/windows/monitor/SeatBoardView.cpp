@@ -121,9 +121,8 @@ void SeatBoardView::setColumns(int columns) {
     if (columns == m_settings.boardColumns)
         return;
     m_settings.boardColumns = columns;
-    QString error;
-    if (!Settings::saveBoardColumns(m_settings.dataDir, columns, &error))
+    if (const Failure failure = Settings::saveBoardColumns(m_settings.dataDir, columns))
         ErrorLog(m_settings.dataDir)
-            .write(QStringLiteral("SeatBoard_Columns"), error, QStringLiteral("0"),
+            .write(QStringLiteral("SeatBoard_Columns"), *failure, QStringLiteral("0"),
                    QStringLiteral("無"));
 }
