@@ -403,17 +403,6 @@ QList<std::optional<ProtocolFailure>> allFailed(qsizetype count, const SqlError&
 }
 } // namespace
 
-QList<std::optional<ProtocolFailure>> ScoreFiling::store(const QList<Record>& records) {
-    try {
-        Sql::begin();
-        QList<std::optional<ProtocolFailure>> results = writeEach(records);
-        Sql::commit();
-        return results;
-    } catch (const SqlError& error) {
-        return allFailed(records.size(), error);
-    }
-}
-
 QList<std::optional<ProtocolFailure>> ScoreFiling::storeInPassBatch(const QList<Record>& records) {
     try {
         QList<std::optional<ProtocolFailure>> results;

@@ -18,11 +18,9 @@ class StudentPcTable;
 // A student sending the same paper again overwrites the earlier row.
 //
 // Filing has two steps so that records arriving together share one disk sync: `check` parses
-// and checks a record without writing anything; `store` writes checked records in one
-// transaction, each record atomic on its own (a savepoint), and commits with a full sync. A
-// record is on disk when `store` returns success for it, before anybody acknowledges it.
-// `storeInPassBatch` writes them the same way into the pass's batch and commits it without a
-// sync: its caller syncs the log (LogSync) before it acknowledges any of them.
+// and checks a record without writing anything; `storeInPassBatch` writes checked records into
+// the pass's batch, each record atomic on its own (a savepoint), and commits it without a sync:
+// its caller syncs the log (LogSync) before it acknowledges any of them.
 class ScoreFiling {
 public:
     // Where each field of one kind of record goes.
@@ -74,7 +72,6 @@ public:
     Record checkReturnedTest(const QString& ip, const QStringList& fields) const;
     // Writes the records; per record, nullopt when it is stored or the failure that kept it
     // out. A record that fails leaves nothing behind; when the commit fails, none is stored.
-    QList<std::optional<ProtocolFailure>> store(const QList<Record>& records);
     QList<std::optional<ProtocolFailure>> storeInPassBatch(const QList<Record>& records);
 
 private:

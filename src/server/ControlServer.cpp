@@ -189,22 +189,20 @@ void ControlServer::markFilesReceived(const QString& ip) {
     emit pcTableChanged();
 }
 
-bool ControlServer::registerStudent(const QStringList& fields, const QString& ip, QString* error) {
+std::optional<QString> ControlServer::registerStudent(const QStringList& fields,
+                                                      const QString& ip) {
     const qsizetype kLoginFields = ControlMessage::fieldsRead(ControlCommand::EnterMode);
-    if (fields.size() < kLoginFields) {
-        *error = QStringLiteral("學生電腦 IP=%1 的登入資料只有 %2 個欄位，需要 %3 個")
-                     .arg(ip)
-                     .arg(fields.size())
-                     .arg(kLoginFields);
-        return false;
-    }
+    if (fields.size() < kLoginFields)
+        return QStringLiteral("學生電腦 IP=%1 的登入資料只有 %2 個欄位，需要 %3 個")
+            .arg(ip)
+            .arg(fields.size())
+            .arg(kLoginFields);
     try {
         m_students.registerStudent(fields);
     } catch (const SqlError& failure) {
-        *error = failure.text();
-        return false;
+        return failure.text();
     }
-    return true;
+    return std::nullopt;
 }
 
 bool ControlServer::returnFilesRequested() const {

@@ -92,7 +92,9 @@ public:
     // test files back together with the score on the file socket.
     bool returnFilesRequested() const override;
     // A login on the file socket is recorded like one on the control channel.
-    bool registerStudent(const QStringList& fields, const QString& ip, QString* error) override;
+    std::optional<QString> registerStudent(const QStringList& fields, const QString& ip) override;
+    // A score on the file socket is stored and answered like one on the control channel.
+    ScoreCommits& scoreCommits() override { return m_scoreCommits; }
     // The teacher's reset: empties the student PC table, closes every student connection (the
     // file socket's too) and makes sure the listener listens. The PCs reconnect and register anew.
     void resetConnections();

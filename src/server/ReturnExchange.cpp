@@ -49,7 +49,11 @@ std::optional<ReturnExchange::Word> ReturnExchange::parse(QByteArrayView message
 }
 
 ReturnExchange::ReturnExchange(ReturnService& service, ReturnLink& link, QString ip)
-    : m_service(service), m_link(link), m_ip(std::move(ip)) {}
+    : m_service(service), m_link(link), m_ip(std::move(ip)),
+      m_score(service, link, m_ip,
+              [this](const std::optional<QString>& refusal, const QByteArray& answer) {
+                  scoreSettled(refusal, answer);
+              }) {}
 
 ReturnExchange::~ReturnExchange() {
     discardFile();
@@ -68,10 +72,9 @@ void ReturnExchange::received(const QByteArray& bytes) {
 
 bool ReturnExchange::quiet(bool graceOver) {
     drain();
-    if (m_over)
+    // What came while a file or a score is on its way is measured again once it is there.
+    if (m_over || isHeld())
         return false;
-    if (m_syncing)
-        return true; // what came meanwhile is handled once the file is on the disk
     if (!graceOver && tailWaits())
         return true;
     while (!m_over) {
@@ -94,7 +97,7 @@ void ReturnExchange::drain() {
         return; // a file synced at once finishes inside the drain that finished it
     m_draining = true;
     const auto done = qScopeGuard([this] { m_draining = false; });
-    while (!m_over && !m_syncing) {
+    while (!m_over && !isHeld()) {
         std::optional<ReturnFramer::Item> item = m_framer.takeReady();
         if (!item && tailIsCompleteForStep())
             item = m_framer.takeTail();
@@ -228,12 +231,13 @@ void ReturnExchange::handle(const ReturnFramer::Item& item) {
 
 void ReturnExchange::handleMessage(const Word& word) {
     const QByteArray& keyword = word.keyword;
-    m_lastScore.clear();
+    m_score.endRecord();
     if (keyword == transfer::kOpenFileToWrite) {
         if (m_step == Step::Named)
             acceptOpen(word.parameters);
     } else if (keyword == transfer::kScoreSendFromClient) {
-        fileScore(parameterList(word.parameters));
+        if (const std::optional<QString> refusal = m_score.file(parameterList(word.parameters)))
+            fail(*refusal);
     } else if (keyword == transfer::kEnterMode) {
         enterMode(parameterList(word.parameters));
     } else if (keyword == transfer::kSendFile) {
@@ -380,8 +384,14 @@ void ReturnExchange::finishFile() {
         else
             fail(QStringLiteral("無法完成檔案：") + QDir::toNativeSeparators(m_file->fileName()) +
                  QStringLiteral("：無法寫入磁碟"));
-        drain();
+        resume();
     });
+}
+
+void ReturnExchange::resume() {
+    drain();
+    if (!m_over && !isHeld())
+        m_link.resumed();
 }
 
 void ReturnExchange::commitFile() {
@@ -415,45 +425,40 @@ QString ReturnExchange::seatForRecord() const {
 }
 
 bool ReturnExchange::completeScore(const QByteArray& rest) {
-    if (m_lastScore.isEmpty() || m_step == Step::Open ||
-        m_lastScoreAt.hasExpired(m_service.context().settings.graceMs))
+    if (m_step == Step::Open)
         return false;
-    fileScore(m_lastScore + rest, false);
+    const std::optional<QByteArray> whole = m_score.completedBy(rest);
+    if (!whole)
+        return false;
+    if (const std::optional<QString> refusal = m_score.file(*whole, false))
+        fail(*refusal);
     return true;
 }
 
-void ReturnExchange::fileScore(const QByteArray& parameters, bool answered) {
-    try {
-        const QStringList fields =
-            ControlMessage::split(m_service.codec().decode(parameters), QLatin1Char('|'), 0,
-                                  m_service.context().settings.fieldCap,
-                                  QString::fromLatin1(transfer::kScoreSendFromClient));
-        const ScoreFiling::Record record = m_service.scores().checkReturnedTest(m_ip, fields);
-        if (const std::optional<ProtocolFailure> failure =
-                m_service.scores().store({record}).first()) {
-            fail(failure->reason);
-            return;
-        }
-    } catch (const ProtocolFailure& failure) {
-        fail(failure.reason);
+void ReturnExchange::scoreSettled(const std::optional<QString>& refusal, const QByteArray& answer) {
+    if (m_over) {
+        // The connection ended meanwhile: nobody to answer, but a refusal is still logged.
+        if (refusal)
+            log(*refusal);
+        m_link.end();
         return;
     }
-    m_lastScore = parameters;
-    m_lastScoreAt.start();
-    emit m_service.tablesChanged();
-    if (answered)
-        reply(m_service.host().returnFilesRequested() ? transfer::kScoreDataReceive
-                                                      : transfer::kCloseSending);
+    if (refusal) {
+        fail(*refusal);
+        return;
+    }
+    if (!answer.isEmpty())
+        m_link.sendReply(answer);
+    resume();
 }
 
 void ReturnExchange::enterMode(const QByteArray& parameters) {
-    QString error;
     try {
         const QStringList fields = ControlMessage::split(
             m_service.codec().decode(parameters), QLatin1Char(','), 0,
             m_service.context().settings.fieldCap, QString::fromLatin1(transfer::kEnterMode));
-        if (!m_service.host().registerStudent(fields, m_ip, &error)) {
-            fail(error);
+        if (const std::optional<QString> refusal = m_service.host().registerStudent(fields, m_ip)) {
+            fail(*refusal);
             return;
         }
     } catch (const ProtocolFailure& failure) {
@@ -478,12 +483,16 @@ void ReturnExchange::reply(const QByteArray& bytes) {
 }
 
 void ReturnExchange::fail(const QString& reason) {
-    m_service.log().writeFromPeer(m_ip, kDataArrivalModule, reason, QStringLiteral("0"),
-                                  QStringLiteral("無"));
+    log(reason);
     discardFile();
     m_over = true;
     m_framer.clear();
     m_link.end();
+}
+
+void ReturnExchange::log(const QString& reason) const {
+    m_service.log().writeFromPeer(m_ip, kDataArrivalModule, reason, QStringLiteral("0"),
+                                  QStringLiteral("無"));
 }
 
 void ReturnExchange::discardFile() {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "server/ReturnScore.h"
 #include "wire/ReturnFramer.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -25,11 +25,17 @@ class ReturnService;
 // Nothing is lost when a pause cuts a piece short after it was answered: bytes before
 // "OpenFileToWrite" continue the name, text before the first block continues the seat folder (the
 // file is created at the first block or "TheEnd"), and bytes after a short block, before the next
-// word, are its rest (no second answer). A file is written under a temporary name and appears
-// under its own name only on "TheEnd", and only when every block is whole. A transfer whose
-// bytes cannot be placed (a short block followed by another block, unknown bytes while a file is
-// open) is refused. A refusal, a name that could leave the subject folder and every other message
-// the console cannot handle are logged and end the connection.
+// word, are its rest (no second answer); so are bytes without a word after a score record. A file
+// is written under a temporary name and appears under its own name only on "TheEnd", and only
+// when every block is whole. A transfer whose bytes cannot be placed (a short block followed by
+// another block, unknown bytes while a file is open) is refused. A refusal, a name that could
+// leave the subject folder and every other message the console cannot handle are logged and end
+// the connection.
+//
+// A score goes the way of the control channel's (ReturnScore): answered once it is on the disk,
+// waiting unanswered while the database cannot store it. Nothing more is handled until it is
+// settled, nor while a finished file is synced. A connection that ends meanwhile keeps its score,
+// and the exchange still hears of it: a refusal is logged.
 class ReturnExchange {
 public:
     ReturnExchange(ReturnService& service, ReturnLink& link, QString ip);
@@ -46,8 +52,13 @@ public:
     // The PC's connection is gone: an unfinished file is dropped.
     void closed();
 
-    // The exchange is over (refused, or the PC said "EndProcess"): nothing more is handled.
+    // The exchange is over (refused, closed, or the PC said "EndProcess"): nothing more is
+    // handled.
     bool isOver() const { return m_over; }
+    // A file or a score is on its way to the disk: what arrives waits until it is there.
+    bool isHeld() const { return m_syncing || m_score.isOnItsWay(); }
+    // A score is on its way to the disk (the connection may have ended meanwhile).
+    bool scoreOnItsWay() const { return m_score.isOnItsWay(); }
     qint64 buffered() const { return m_framer.buffered(); }
     QString ip() const { return m_ip; }
 
@@ -81,9 +92,10 @@ private:
     bool write(const QByteArray& bytes);
     void finishFile();
     void commitFile();
-    // `answered`: the record is new, not an earlier one completed by its rest.
-    void fileScore(const QByteArray& parameters, bool answered = true);
+    // After a wait for the disk: what came meanwhile is handled.
+    void resume();
     bool completeScore(const QByteArray& rest);
+    void scoreSettled(const std::optional<QString>& refusal, const QByteArray& answer);
     void enterMode(const QByteArray& parameters);
     void markFilesSent();
     QString seatForRecord() const;
@@ -92,6 +104,7 @@ private:
     void reply(const QByteArray& bytes);
     // A message that cannot be handled: logged, and the connection is ended.
     void fail(const QString& reason);
+    void log(const QString& reason) const;
     void discardFile();
 
     ReturnService& m_service;
@@ -110,10 +123,7 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     // Room left in the last block when it came out short; its rest may still come.
     qsizetype m_blockRoom = 0;
-    // The last score record filed and when: bytes without a word of their own that follow
-    // within the grace time are the rest of its last field, which a pause cut off.
-    QByteArray m_lastScore;
-    QElapsedTimer m_lastScoreAt;
+    ReturnScore m_score;
     // The finished file is being synced: nothing more is handled until it is.
     bool m_syncing = false;
     bool m_draining = false;

@@ -48,7 +48,7 @@ public:
     const TextCodec& codec() const { return *m_codec; }
     const ErrorLog& log() const { return m_log; }
     OverwriteRecorder& overwrites() { return m_overwrites; }
-    // A score on the file socket is filed as one on the control channel is.
+    // A score on the file socket is checked as one on the control channel is.
     ScoreFiling& scores() { return m_scores; }
     StudentPcTable& pcTable() { return m_pcs; }
 

@@ -2,6 +2,7 @@
 
 #include "server/ReturnService.h"
 #include "wire/RawTcpConnection.h"
+#include "wire/SyncedReply.h"
 #include "wire/TransferProtocol.h"
 
 #include "core/AppContext.h"
@@ -39,6 +40,7 @@ void ReturnSession::start() {
 }
 
 void ReturnSession::abort() {
+    discardReply();
     if (m_link)
         m_link->abort();
     finish();
@@ -52,6 +54,10 @@ void ReturnSession::onReceived(const QByteArray& bytes) {
         m_messageSince.invalidate();
         return;
     }
+    // While the exchange waits for the disk, what comes waits too: it is measured once the
+    // exchange takes bytes again (resumed).
+    if (m_exchange.isHeld())
+        return;
     // A peer that trickles a message byte by byte would keep its place for hours. What is left
     // after a message was taken is the start of the next one.
     const bool messageTaken = m_exchange.buffered() < before + bytes.size();
@@ -76,6 +82,13 @@ void ReturnSession::onQuiet(bool graceOver) {
         m_settle.waitForGrace();
 }
 
+void ReturnSession::resumed() {
+    if (m_closed || m_exchange.buffered() == 0)
+        return;
+    m_messageSince.start();
+    m_settle.arrived();
+}
+
 void ReturnSession::reply(const QByteArray& bytes) {
     if (!m_link)
         return;
@@ -91,6 +104,31 @@ void ReturnSession::reply(const QByteArray& bytes) {
             Qt::QueuedConnection);
 }
 
+std::shared_ptr<SyncedReply> ReturnSession::replyOnSync(const QByteArray& bytes) {
+    // The exchange sends nothing else until the score is settled, so only bytes already waiting
+    // here could come after the reply.
+    if (m_closed || !m_link || !m_link->isOpen() || m_link->unsent() > 0)
+        return nullptr;
+    m_reply = SyncedReply::prepare(m_link->descriptor(), bytes);
+    return m_reply;
+}
+
+void ReturnSession::sendReply(const QByteArray& bytes) {
+    if (!m_reply) {
+        reply(bytes);
+        return;
+    }
+    const QByteArray rest = std::exchange(m_reply, nullptr)->withdraw();
+    if (!rest.isEmpty())
+        reply(rest);
+}
+
+void ReturnSession::discardReply() {
+    // Withdrawn, its descriptor is closed too: the connection ends when this session closes it.
+    if (m_reply)
+        std::exchange(m_reply, nullptr)->withdraw();
+}
+
 void ReturnSession::refuse(const QString& reason) {
     if (m_closed)
         return;
@@ -104,6 +142,11 @@ void ReturnSession::syncToDisk(QFileDevice& file, const std::function<void(bool 
 }
 
 void ReturnSession::end() {
+    if (m_closed) {
+        disposeWhenDone();
+        return;
+    }
+    discardReply();
     if (m_link)
         m_link->close();
     finish();
@@ -114,7 +157,15 @@ void ReturnSession::finish() {
         return;
     m_closed = true;
     m_settle.stop();
+    discardReply();
     m_exchange.closed();
     emit closed();
-    deleteLater();
+    disposeWhenDone();
+}
+
+void ReturnSession::disposeWhenDone() {
+    // A score still on its way is settled by the exchange all the same (a refusal logged, the
+    // views told of a stored one); it ends the link again then.
+    if (!m_exchange.scoreOnItsWay())
+        deleteLater();
 }

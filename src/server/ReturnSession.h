@@ -8,15 +8,18 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <memory>
+
 class QTcpSocket;
 class RawTcpConnection;
 class ReturnService;
+class SyncedReply;
 
 // One student PC's connection to the file socket: feeds what arrives to the return exchange,
 // tells it when the stream has been quiet (only once the system holds no unread bytes for it),
-// carries its answers back and has its files synced by the service. The exchange runs on the
-// connection's plain descriptor, taken over from the accepted socket. Lives on the event loop's
-// thread.
+// carries its answers back (a score's acknowledgement written by the log-sync thread when it can)
+// and has its files synced by the service. The exchange runs on the connection's plain
+// descriptor, taken over from the accepted socket. Lives on the event loop's thread.
 class ReturnSession : public QObject, private ReturnLink {
     Q_OBJECT
 public:
@@ -32,17 +35,24 @@ public:
 signals:
     // The connection failed (not the PC's normal close); closed() follows.
     void failed(const QString& error);
-    // The connection is gone; the session deletes itself afterwards.
+    // The connection is gone; the session deletes itself afterwards, once a score it handed in
+    // is settled.
     void closed();
 
 private:
     void reply(const QByteArray& bytes) override;
     void end() override;
     void syncToDisk(QFileDevice& file, const std::function<void(bool synced)>& done) override;
+    std::shared_ptr<SyncedReply> replyOnSync(const QByteArray& bytes) override;
+    void sendReply(const QByteArray& bytes) override;
+    void discardReply() override;
+    void resumed() override;
 
     void onReceived(const QByteArray& bytes);
     void onQuiet(bool graceOver);
     void finish();
+    // Deletes the session once it is closed and the exchange has no score on its way.
+    void disposeWhenDone();
     // Ends the connection for a fault of the peer's: logged through failed(), then cut.
     void refuse(const QString& reason);
 
@@ -55,5 +65,7 @@ private:
     StreamSettle m_settle;
     // Since when the message being received has been arriving (invalid between messages).
     QElapsedTimer m_messageSince;
+    // The acknowledgement of the score being stored, left to the log-sync thread.
+    std::shared_ptr<SyncedReply> m_reply;
     bool m_closed = false;
 };

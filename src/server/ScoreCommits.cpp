@@ -1,5 +1,6 @@
 #include "server/ScoreCommits.h"
 
+#include "server/ScoreWaiter.h"
 #include "wire/ControlConnection.h"
 
 #include <memory>
@@ -23,7 +24,16 @@ ScoreCommits::~ScoreCommits() {
 void ScoreCommits::add(ControlConnection* element, ScoreFiling::Record record,
                        const QByteArray& reply) {
     const bool marksPc = record.marksPc();
-    m_queued.append({element, element->peerIp(), marksPc, reply, std::move(record)});
+    queue({element, nullptr, true, element->peerIp(), marksPc, reply, std::move(record)});
+}
+
+void ScoreCommits::add(ScoreWaiter& waiter, ScoreFiling::Record record, const QByteArray& reply) {
+    const bool marksPc = record.marksPc();
+    queue({nullptr, &waiter, false, QString(), marksPc, reply, std::move(record)});
+}
+
+void ScoreCommits::queue(Pending pending) {
+    m_queued.append(std::move(pending));
     if (!m_commitScheduled) {
         m_commitScheduled = true;
         QMetaObject::invokeMethod(this, &ScoreCommits::commit, Qt::QueuedConnection);
@@ -50,6 +60,20 @@ void ScoreCommits::forget(const ControlConnection* element) {
     unanswered(m_waiting);
 }
 
+void ScoreCommits::forget(const ScoreWaiter* waiter) {
+    const auto untold = [waiter](QList<Pending>& scores) {
+        for (Pending& pending : scores) {
+            if (pending.waiter == waiter)
+                pending.waiter = nullptr;
+        }
+    };
+    // Unlike a control connection's, a waiter's score may still be queued when it goes.
+    untold(m_queued);
+    for (Synced& synced : m_unsynced)
+        untold(synced.scores);
+    untold(m_waiting);
+}
+
 void ScoreCommits::commit() {
     m_commitScheduled = false;
     if (m_queued.isEmpty())
@@ -63,7 +87,8 @@ void ScoreCommits::commit() {
     // The commit only reaches the log file; the log sync below brings it to the disk before any
     // of these scores is acknowledged.
     const QList<std::optional<ProtocolFailure>> results = m_filing.storeInPassBatch(records);
-    QList<Settled> failed;
+    QList<Pending> failed;
+    QList<std::optional<ProtocolFailure>> failures;
     QList<Pending> waiting;
     std::optional<ProtocolFailure> trouble;
     Synced written;
@@ -76,12 +101,17 @@ void ScoreCommits::commit() {
             continue;
         }
         if (results[i]) {
-            failed.append({pending.element, pending.ip, results[i], pending.marksPc,
-                           !pending.reply.isEmpty()});
+            failed.append(std::move(pending));
+            failures.append(results[i]);
             continue;
         }
-        if (pending.element && !pending.reply.isEmpty()) {
-            if (std::shared_ptr<SyncedReply> reply = pending.element->replyOnSync(pending.reply))
+        if (!pending.reply.isEmpty()) {
+            std::shared_ptr<SyncedReply> reply;
+            if (pending.element)
+                reply = pending.element->replyOnSync(pending.reply);
+            else if (pending.waiter)
+                reply = pending.waiter->replyOnSync(pending.reply);
+            if (reply)
                 replies.push_back(std::move(reply));
         }
         written.scores.append(std::move(pending));
@@ -100,7 +130,28 @@ void ScoreCommits::commit() {
     if (trouble)
         wait(std::move(waiting), trouble->storage, trouble->reason);
     if (!failed.isEmpty())
-        emit settled(failed);
+        tell(failed, failures);
+}
+
+void ScoreCommits::tell(const QList<Pending>& scores,
+                        const QList<std::optional<ProtocolFailure>>& results) {
+    QList<Settled> control;
+    QList<std::pair<ScoreWaiter*, std::optional<ProtocolFailure>>> waiters;
+    for (qsizetype i = 0; i < scores.size(); ++i) {
+        const Pending& pending = scores[i];
+        if (pending.control)
+            control.append({pending.element, pending.ip, results[i], pending.marksPc,
+                            !pending.reply.isEmpty()});
+        else if (pending.waiter)
+            waiters.append({pending.waiter, results[i]});
+    }
+    if (!control.isEmpty())
+        emit settled(control);
+    // Like `settled`, nobody is told while the commits are blocked (the console is ending).
+    if (signalsBlocked())
+        return;
+    for (const auto& [waiter, failure] : std::as_const(waiters))
+        waiter->scoreSettled(failure);
 }
 
 void ScoreCommits::onSynced(quint64 upTo, const QString& error) {
@@ -114,15 +165,11 @@ void ScoreCommits::onSynced(quint64 upTo, const QString& error) {
         wait(std::move(covered), SqlError::Storage::Io, error);
         return;
     }
-    QList<Settled> scores;
-    for (const Pending& pending : std::as_const(covered))
-        scores.append(
-            {pending.element, pending.ip, std::nullopt, pending.marksPc, !pending.reply.isEmpty()});
     if (m_inTrouble && m_waiting.isEmpty()) {
         m_inTrouble = false;
         emit storageWorks();
     }
-    emit settled(scores);
+    tell(covered, QList<std::optional<ProtocolFailure>>(covered.size()));
 }
 
 void ScoreCommits::wait(QList<Pending> scores, SqlError::Storage storage, const QString& detail) {
@@ -131,6 +178,8 @@ void ScoreCommits::wait(QList<Pending> scores, SqlError::Storage storage, const 
     for (const Pending& pending : std::as_const(scores)) {
         if (pending.element)
             pending.element->discardReply();
+        else if (pending.waiter)
+            pending.waiter->discardReply();
     }
     m_waiting.append(std::move(scores));
     m_inTrouble = true;

@@ -25,6 +25,9 @@ public:
     RawTcpConnection& operator=(const RawTcpConnection&) = delete;
 
     bool isOpen() const { return m_descriptor >= 0; }
+    // The connection's descriptor (-1 once closed), for a reply written from another thread
+    // (SyncedReply) while nothing waits to go out here.
+    int descriptor() const { return m_descriptor; }
     // Whether bytes wait in the system that were not read yet (they came while the event loop
     // was busy); readNow() reads them.
     bool holdsUnread() const;

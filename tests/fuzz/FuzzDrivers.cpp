@@ -11,6 +11,8 @@
 #include "wire/OaMessage.h"
 #include "wire/TransferProtocol.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -38,6 +40,15 @@ const QString kOaTest = QStringLiteral("[ScoreSendFromClient] OA_CAI|NetWorkScor
                                        "T01|E01|70|75|100|72|2024/05/01|PC-7|一年一班");
 const QString kLogin = QStringLiteral(
     "[EnterMode] OA_Keyin,A123456789,陳小明,一年一班,7,11001,王老師,男,2010/01/02,CHN,123456");
+
+// Whether what the exchange has on its way to the disk got there (or was refused) within a
+// generous time. The PC waits for the answer before it sends more.
+bool settled(const ReturnExchange& exchange) {
+    const QDeadlineTimer deadline(30000);
+    while (exchange.isHeld() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !exchange.isHeld();
+}
 
 // The console's answers on the file socket, kept so a driver can check what it promised.
 class RecordingLink : public ReturnLink {
@@ -110,7 +121,7 @@ FuzzDriver FuzzDrivers::control() const {
         CommandOutcome outcome = world.commands.handle(kPeer, world.codec->decode(message));
         if (outcome.failure || outcome.closeConnection)
             return false;
-        return !outcome.score || !world.scores.store({*outcome.score}).first();
+        return !outcome.score || !world.scores.storeInPassBatch({*outcome.score}).first();
     };
     const QList<QByteArray> session =
         encoded(codec, {QStringLiteral("[ClientSystemSet] PC-7,True,2,主程式,尚未登入,0"),
@@ -229,10 +240,15 @@ FuzzDriver FuzzDrivers::returns() const {
                     exchange.received(arrival.bytes.mid(at, room));
                     at += room;
                 }
+                if (!exchange.isOver() && arrival.quiet != FuzzSchedule::Arrival::Quiet::None)
+                    exchange.quiet(arrival.quiet == FuzzSchedule::Arrival::Quiet::Grace);
+                // Also when the exchange is over: its score is still stored.
+                if (!settled(exchange)) {
+                    broken = QStringLiteral("a score handed in was never settled");
+                    break;
+                }
                 if (exchange.isOver())
                     break;
-                if (arrival.quiet != FuzzSchedule::Arrival::Quiet::None)
-                    exchange.quiet(arrival.quiet == FuzzSchedule::Arrival::Quiet::Grace);
             }
             exchange.closed();
         }

@@ -16,7 +16,7 @@
 FuzzWorld::FuzzWorld(const QString& dataDir)
     : dataDir(dataDir), context(Settings::defaults(dataDir)),
       codec(std::make_shared<TextCodec>("CP950")), scores(context.mode, pcs),
-      commands(context, pcs, scores, students, classes) {
+      commands(context, pcs, scores, students, classes), commits(scores) {
     if (const Failure failure = Database::create(dataDir))
         throw std::runtime_error(failure->toStdString());
     context.school.name = QStringLiteral("市立測試國中");
@@ -32,18 +32,15 @@ FuzzWorld::~FuzzWorld() {
     Database::close();
 }
 
-bool FuzzWorld::registerStudent(const QStringList& fields, const QString&, QString* error) {
-    if (fields.size() < ControlMessage::fieldsRead(ControlCommand::EnterMode)) {
-        *error = QStringLiteral("登入資料欄位不足");
-        return false;
-    }
+std::optional<QString> FuzzWorld::registerStudent(const QStringList& fields, const QString&) {
+    if (fields.size() < ControlMessage::fieldsRead(ControlCommand::EnterMode))
+        return QStringLiteral("登入資料欄位不足");
     try {
         students.registerStudent(fields);
     } catch (const SqlError& failure) {
-        *error = failure.text();
-        return false;
+        return failure.text();
     }
-    return true;
+    return std::nullopt;
 }
 
 void FuzzWorld::clear() {

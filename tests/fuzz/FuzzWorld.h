@@ -8,6 +8,7 @@
 #include "server/ControlCommands.h"
 #include "server/ReturnHost.h"
 #include "server/ReturnService.h"
+#include "server/ScoreCommits.h"
 #include "store/TextCodec.h"
 
 #include <QString>
@@ -16,7 +17,8 @@
 
 // What the fuzz drivers run against: a data folder with a fresh database open as the shared
 // connection, the console's working values, and the console's own pieces that handle a student
-// PC's bytes (the control channel's commands and score filing, the returned-files service).
+// PC's bytes (the control channel's commands, score filing and commits, the returned-files
+// service).
 class FuzzWorld : public ReturnHost {
 public:
     // `dataDir` holds no database yet; throws std::runtime_error when it cannot be created.
@@ -26,7 +28,8 @@ public:
     FuzzWorld& operator=(const FuzzWorld&) = delete;
 
     bool returnFilesRequested() const override { return filesRequested; }
-    bool registerStudent(const QStringList& fields, const QString& ip, QString* error) override;
+    std::optional<QString> registerStudent(const QStringList& fields, const QString& ip) override;
+    ScoreCommits& scoreCommits() override { return commits; }
 
     // Empties what the inputs have filed and returned, so a long run stays small.
     void clear();
@@ -42,6 +45,7 @@ public:
     StudentRegister students;
     ClassListCache classes;
     ControlCommands commands;
+    ScoreCommits commits;
     std::unique_ptr<ReturnService> returns;
     bool filesRequested = false;
 };

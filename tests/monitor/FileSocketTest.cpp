@@ -17,12 +17,6 @@ const QByteArray kScore = TextCodec::cp950().encode(QStringLiteral(
 // PCs send there.
 class FileSocket : public ServerFixture {
 protected:
-    TestClient& filePc(const QString& ip = QStringLiteral("127.0.0.2")) {
-        clients.push_back(std::make_unique<TestClient>(ip));
-        EXPECT_TRUE(clients.back()->connectTo(server->filesPort()));
-        return *clients.back();
-    }
-
     // One step of the lock-step exchange.
     static bool step(TestClient& pc, const QByteArray& message, const QString& reply) {
         pc.write(message);
@@ -55,7 +49,7 @@ TEST_F(FileSocket, ReturnedFilesLandInTheSeatFolderOfTheSession) {
     ASSERT_TRUE(QDir(dataDir()).mkpath(QStringLiteral("Test/ETest/01/0105")));
     startServer();
     QSignalSpy received(server.get(), &ControlServer::fileReceived);
-    TestClient& pc = filePc();
+    TestClient& pc = connectFilePc();
     const QByteArray content(2046, 'k');
 
     ASSERT_TRUE(sendFile(pc, "ENG0101.TXT", content, "0105"));
@@ -85,7 +79,7 @@ TEST_F(FileSocket, ReturnedFilesLandInTheSeatFolderOfTheSession) {
 TEST_F(FileSocket, ScoreCreatesThePcRowAndTheBoxDecidesTheAnswers) {
     startServer();
     QSignalSpy changed(server.get(), &ControlServer::pcTableChanged);
-    TestClient& pc = filePc();
+    TestClient& pc = connectFilePc();
 
     ASSERT_TRUE(step(pc, kScore, QStringLiteral("CloseSending")));
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Survora WHERE IP_ADD = '127.0.0.2' AND "
@@ -132,7 +126,7 @@ TEST_F(FileSocket, AScoreCutInItsLastFieldIsStoredWhole) {
     for (const auto& cut : cases) {
         SCOPED_TRACE(cut.name);
         exec(QStringLiteral("DELETE FROM Temp_TestScore_Collection"));
-        TestClient& pc = filePc();
+        TestClient& pc = connectFilePc();
         pc.write(cut.record.left(cut.splitAt));
         ASSERT_TRUE(pc.waitFor(QStringLiteral("CloseSending")));
         pc.write(cut.record.mid(cut.splitAt));
@@ -150,7 +144,7 @@ TEST_F(FileSocket, AScoreCutInItsLastFieldIsStoredWhole) {
 // a short one takes the failure path.
 TEST_F(FileSocket, LoginIsRegisteredThroughTheControlChannelsRegister) {
     startServer();
-    TestClient& pc = filePc();
+    TestClient& pc = connectFilePc();
     ASSERT_TRUE(step(pc,
                      TextCodec::cp950().encode(
                          QStringLiteral("[EnterMode] OA_Keyin,A1,陳小明,一年一班,7,11001,王老師,男,"
@@ -167,7 +161,7 @@ TEST_F(FileSocket, LoginIsRegisteredThroughTheControlChannelsRegister) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Personal_Collection")), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->fileConnectionCount() == 0; }, 10000));
     // The freed element is taken by the next PC.
-    TestClient& next = filePc(QStringLiteral("127.0.0.3"));
+    TestClient& next = connectFilePc(QStringLiteral("127.0.0.3"));
     EXPECT_TRUE(step(next, "SendFile", QStringLiteral("AcceptFile")));
     EXPECT_EQ(server->fileElementState(1), ElementState::Connected);
 }

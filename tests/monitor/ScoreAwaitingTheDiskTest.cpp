@@ -1,5 +1,6 @@
 #include "ScoreFilingFixture.h"
 #include "store/Database.h"
+#include "store/TextCodec.h"
 #include "SyncWatch.h"
 
 #include <QDeadlineTimer>
@@ -13,8 +14,9 @@
 using scorefiling::scoreMessage;
 using scorefiling::typingTest;
 
-// A PC hands in while the disk holds the log syncs back: its score is written and waits for the
-// sync that SyncWatch::holdLogSyncs(false) lets go on.
+// A PC hands in, on the control channel or on the file socket, while the disk holds the log
+// syncs back: its score is written and waits for the sync that SyncWatch::holdLogSyncs(false)
+// lets go on.
 class ScoreAwaitingTheDisk : public ScoreFilingTest {
 protected:
     void SetUp() override {
@@ -31,10 +33,14 @@ protected:
         ScoreFilingTest::TearDown();
     }
 
-    TestClient& handIn() {
-        TestClient& pc = loggedInPc();
+    TestClient& handIn(bool fileSocket = false) {
+        if (!server)
+            startServer();
+        TestClient& pc = fileSocket ? connectFilePc() : loggedInPc();
         SyncWatch::holdLogSyncs(true);
-        pc.send(scoreMessage(typingTest()));
+        pc.send(fileSocket
+                    ? QStringLiteral("ScoreSendFromClient ") + typingTest().join(QLatin1Char('|'))
+                    : scoreMessage(typingTest()));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")) == 1; },
             10000));
@@ -46,19 +52,39 @@ protected:
 };
 
 // The acknowledgement leaves as soon as the log sync ends, even while the event loop is busy (in
-// the console, drawing a grid): here it does not run at all once the score is written.
+// the console, drawing a grid): here it does not run at all once the score is written. On the
+// file socket it is the same answer as ever, only sent at the sync's end.
 TEST_F(ScoreAwaitingTheDisk, AcknowledgementLeavesWithoutWaitingForTheEventLoop) {
-    TestClient& pc = handIn();
-    SyncWatch::holdLogSyncs(false);
-    pollfd readable{static_cast<int>(pc.descriptor()), POLLIN, 0};
-    ASSERT_EQ(::poll(&readable, 1, 10000), 1) << "no acknowledgement while the event loop waits";
-    char reply[256] = {};
-    const ssize_t got = ::recv(readable.fd, reply, sizeof reply - 1, 0);
-    EXPECT_TRUE(QByteArray(reply, static_cast<qsizetype>(std::max<ssize_t>(got, 0)))
-                    .startsWith("[ServerReciviedScore]"))
-        << reply;
-    // The PC's next message is served once the event loop has seen the score settled.
-    EXPECT_TRUE(pc.roundTrip());
+    const struct {
+        const char* name;
+        bool fileSocket;
+        QByteArray acknowledgement;
+    } sockets[] = {
+        {"control channel", false, TextCodec::cp950().encode(scorefiling::received())},
+        {"file socket", true, "CloseSending"},
+    };
+    for (const auto& socket : sockets) {
+        SCOPED_TRACE(socket.name);
+        exec(QStringLiteral("DELETE FROM Temp_TestScore_Collection"));
+        TestClient& pc = handIn(socket.fileSocket);
+        SyncWatch::holdLogSyncs(false);
+        pollfd readable{static_cast<int>(pc.descriptor()), POLLIN, 0};
+        ASSERT_EQ(::poll(&readable, 1, 10000), 1)
+            << "no acknowledgement while the event loop waits";
+        char reply[256] = {};
+        const ssize_t got = ::recv(readable.fd, reply, sizeof reply - 1, 0);
+        EXPECT_EQ(QByteArray(reply, static_cast<qsizetype>(std::max<ssize_t>(got, 0))),
+                  socket.acknowledgement);
+        // The PC's next message is served once the event loop has seen the score settled.
+        if (socket.fileSocket) {
+            pc.write("SendFile");
+            QString before;
+            EXPECT_TRUE(pc.waitFor(QStringLiteral("AcceptFile"), &before));
+            EXPECT_EQ(before, QString());
+        } else {
+            EXPECT_TRUE(pc.roundTrip());
+        }
+    }
 }
 
 // Whatever the console sends a PC while its score waits for the disk reaches it whole, and the

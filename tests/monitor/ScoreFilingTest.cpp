@@ -319,7 +319,7 @@ TEST_F(ScoreBatch, ARecordThatFailsLeavesTheOthersOfItsCommitStored) {
     // The second PC's hand-in mark fails after its score row was written.
     exec(QStringLiteral("CREATE TEMP TRIGGER refuse_second BEFORE UPDATE OF score ON Survora "
                         "WHEN NEW.IP_ADD = '10.0.0.2' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    const QList<std::optional<ProtocolFailure>> results = filing->store(records);
+    const QList<std::optional<ProtocolFailure>> results = filing->storeInPassBatch(records);
     ASSERT_EQ(results.size(), 3);
     EXPECT_FALSE(results[0]);
     ASSERT_TRUE(results[1]);

@@ -36,6 +36,12 @@ TestClient& ServerFixture::connectPc(const QString& ip) {
     return client;
 }
 
+TestClient& ServerFixture::connectFilePc(const QString& ip) {
+    clients.push_back(std::make_unique<TestClient>(ip));
+    EXPECT_TRUE(clients.back()->connectTo(server->filesPort()));
+    return *clients.back();
+}
+
 int ServerFixture::elementOf(const TestClient& client) const {
     for (const ControlServer::ElementInfo& element : server->elements()) {
         if (element.state == ElementState::Connected && element.peerPort == client.localPort())

@@ -31,6 +31,8 @@ protected:
     ControlServer& startServer();
     // A PC from `ip`, connected and greeted with "[ConnectionMode] Survora".
     TestClient& connectPc(const QString& ip = QStringLiteral("127.0.0.2"));
+    // A PC from `ip`, connected to the file socket (which greets nobody).
+    TestClient& connectFilePc(const QString& ip = QStringLiteral("127.0.0.2"));
     // The element that serves `client`, or 0.
     int elementOf(const TestClient& client) const;
     // A ClientSystemSet registering a logged-in student (fields as the client sends them).

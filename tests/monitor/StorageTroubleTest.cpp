@@ -20,12 +20,19 @@ QStringList scoreOf(const QString& id) {
     fields[2] = id;
     return fields;
 }
+
+// A typing test score as the student program sends it on the file socket.
+QString returnedScore(const QString& id) {
+    return QStringLiteral("ScoreSendFromClient ") + scoreOf(id).join(QLatin1Char('|'));
+}
+
+const QString kReturnedAnswer = QStringLiteral("CloseSending");
 } // namespace
 
 // The database cannot store what the PCs send for a reason of its own: a full disk, a failing
 // sync, another program's lock. The PCs are not to blame: none is disconnected or answered
-// falsely, the teacher is told once, and every score is stored once and acknowledged as soon as
-// the database can take it again.
+// falsely, the teacher is told once, and every score, from either socket, is stored once and
+// acknowledged as soon as the database can take it again.
 class StorageTroubleTest : public ScoreFilingTest {
 protected:
     void SetUp() override {
@@ -72,8 +79,10 @@ TEST_F(StorageTroubleTest, AFullDiskHoldsScoresUntilThereIsRoomAgain) {
         TestClient& first = connectPc(QStringLiteral("127.0.0.5"));
         TestClient& second = connectPc(QStringLiteral("127.0.0.6"));
         TestClient& reporting = connectPc(QStringLiteral("127.0.0.7"));
+        TestClient& returning = connectFilePc(QStringLiteral("127.0.0.8"));
         first.send(scoreMessage(scoreOf(QStringLiteral("first"))));
         second.send(scoreMessage(scoreOf(QStringLiteral("second"))));
+        returning.send(returnedScore(QStringLiteral("returned")));
         ASSERT_TRUE(storage.count() > 0 || storage.wait(30000));
         EXPECT_EQ(storage.first().first().value<SqlError::Storage>(), c.storage);
         EXPECT_EQ(server->storage(), c.storage);
@@ -84,22 +93,37 @@ TEST_F(StorageTroubleTest, AFullDiskHoldsScoresUntilThereIsRoomAgain) {
         EXPECT_TRUE(dialogs.shown.first().text.contains(QStringLiteral("暫時無法存入")));
         EXPECT_FALSE(first.received().contains(received()));
         EXPECT_FALSE(second.received().contains(received()));
+        // The file socket's score waits with the others, its connection held: what its PC sends
+        // next waits behind it.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return server->scoreCommits().waitingCount() == 3; }, 30000));
+        returning.write("SendFile");
+        EXPECT_TRUE(reporting.roundTrip());
+        EXPECT_EQ(returning.received(), QString());
+        EXPECT_TRUE(returning.isConnected());
 
         c.trouble(false);
         ASSERT_TRUE(first.waitFor(received(), nullptr, 30000));
         ASSERT_TRUE(second.waitFor(received(), nullptr, 30000));
+        QString beforeAnswer;
+        ASSERT_TRUE(returning.waitFor(kReturnedAnswer, &beforeAnswer, 30000));
+        EXPECT_EQ(beforeAnswer, QString());
+        ASSERT_TRUE(returning.waitFor(QStringLiteral("AcceptFile")));
+        EXPECT_EQ(returning.received(), kReturnedAnswer + QStringLiteral("AcceptFile"));
+        EXPECT_TRUE(returning.isConnected());
         for (TestClient* pc : {&before, &first, &second, &reporting}) {
             EXPECT_TRUE(pc->roundTrip());
             EXPECT_TRUE(pc->isConnected());
             EXPECT_EQ(pc->received().count(received()), pc == &reporting ? 0 : 1);
         }
-        for (const char* id : {"before", "first", "second"})
+        for (const char* id : {"before", "first", "second", "returned"})
             EXPECT_EQ(stored(QLatin1String(id)), 1) << id;
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return server->storage() == SqlError::Storage::None; }, 30000));
         EXPECT_EQ(storage.last().first().value<SqlError::Storage>(), SqlError::Storage::None);
         EXPECT_EQ(dialogs.shown.size(), 1) << "told once";
         EXPECT_EQ(errorRecords(QStringLiteral("Wsk1_DataArrival_Err")), 0);
+        EXPECT_EQ(errorRecords(QStringLiteral("Wsk2_DataArrival_Err")), 0);
         EXPECT_EQ(errorRecords(QStringLiteral("Storage_Err")), 2) << "trouble and its end";
         clients.clear();
         server.reset();

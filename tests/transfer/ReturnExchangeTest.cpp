@@ -6,6 +6,7 @@
 #include "server/ReturnLink.h"
 #include "server/ReturnNames.h"
 #include "server/ReturnService.h"
+#include "server/ScoreCommits.h"
 #include "store/ErrorLog.h"
 #include "store/TextCodec.h"
 #include "wire/TransferProtocol.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTest>
 
 // The return exchange without a socket: every answer that comes back from received() alone came
 // without a settle wait (the quiet time is only ever announced by quiet(), which these tests call
@@ -21,7 +23,15 @@ namespace {
 class NoHost : public ReturnHost {
 public:
     bool returnFilesRequested() const override { return true; }
-    bool registerStudent(const QStringList&, const QString&, QString*) override { return true; }
+    std::optional<QString> registerStudent(const QStringList&, const QString&) override {
+        return std::nullopt;
+    }
+    ScoreCommits& scoreCommits() override { return commits; }
+
+    WorkMode mode;
+    StudentPcTable pcs;
+    ScoreFiling filing{mode, pcs};
+    ScoreCommits commits{filing};
 };
 
 class RecordingLink : public ReturnLink {
@@ -43,10 +53,11 @@ QByteArray content(qsizetype size, int seed = 0) {
     return bytes;
 }
 
-// One event of an exchange: bytes arriving, or the stream going quiet; and the answers that
+// One event of an exchange: bytes arriving, the stream going quiet, or what the exchange has on
+// its way to the disk getting there (the event loop runs until it has); and the answers that
 // must have come once it is handled.
 struct Event {
-    enum Kind { Arrive, Quiet } kind = Arrive;
+    enum Kind { Arrive, Quiet, Settle } kind = Arrive;
     QByteArray bytes;
     QList<QByteArray> answers;
 };
@@ -57,6 +68,10 @@ Event arrive(const QByteArray& bytes, QList<QByteArray> answers = {}) {
 
 Event quiet(QList<QByteArray> answers = {}) {
     return {Event::Quiet, {}, std::move(answers)};
+}
+
+Event settle(QList<QByteArray> answers = {}) {
+    return {Event::Settle, {}, std::move(answers)};
 }
 
 // The steps up to the first block, each answered at once.
@@ -100,12 +115,15 @@ protected:
         for (qsizetype i = 0; i < events.size(); ++i) {
             const Event& event = events[i];
             SCOPED_TRACE("event " + std::to_string(i) + ": " +
-                         (event.kind == Event::Quiet ? std::string("quiet")
-                                                     : event.bytes.left(24).toStdString()));
+                         (event.kind == Event::Quiet    ? std::string("quiet")
+                          : event.kind == Event::Settle ? std::string("settle")
+                                                        : event.bytes.left(24).toStdString()));
             if (event.kind == Event::Arrive)
                 exchange.received(event.bytes);
-            else
+            else if (event.kind == Event::Quiet)
                 exchange.quiet(false);
+            else
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !exchange.isHeld(); }, 10000));
             EXPECT_EQ(link.take(), event.answers);
         }
     }
@@ -301,4 +319,53 @@ TEST_F(ReturnExchangeTest, RestsThatCannotBePlacedRefuseTheTransfer) {
     }
     // No file anywhere; only the seat folder of the case that got as far as a block.
     EXPECT_EQ(entries(), QStringList{"0105"});
+}
+
+// A score is answered only once it is on the disk (settled by the score commits on the event
+// loop), and what follows it waits until then. The rest of its last field, cut off by a pause,
+// files it again whole without a second answer; a record the database refuses ends the exchange
+// unanswered.
+TEST_F(ReturnExchangeTest, AScoreIsAnsweredOnceOnTheDiskAndHoldsWhatFollows) {
+    const QByteArray record = "ScoreSendFromClient OA_Keyin|TestScore|A1|Name|0105|CHN001|CHN|80|"
+                              "1|90|2|2024/05/01|85|3|2|x|y|PC-5|12";
+    const struct {
+        const char* name;
+        QList<Event> events;
+        // The last field as stored; empty: nothing stored, the exchange refused.
+        QString stored;
+    } cases[] = {
+        {"what follows waits for the answer",
+         {arrive(record), quiet(), arrive(transfer::kSendFile),
+          settle({transfer::kScoreDataReceive, transfer::kAcceptFile})},
+         "12"},
+        {"the rest of its last field",
+         {arrive(record.chopped(1)), quiet(), settle({transfer::kScoreDataReceive}), arrive("2"),
+          quiet(), settle(), arrive(transfer::kSendFile, {transfer::kAcceptFile})},
+         "12"},
+        {"refused by the database", {arrive(record), quiet(), settle()}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Temp_TestScore_Collection"));
+        if (c.stored.isEmpty())
+            exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON "
+                                "Temp_TestScore_Collection BEGIN SELECT RAISE(ABORT, "
+                                "'refused'); END"));
+        link.ended = false;
+        ReturnExchange exchange(*service, link, QStringLiteral("127.0.0.2"));
+        play(exchange, c.events);
+        EXPECT_EQ(link.ended, c.stored.isEmpty());
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM Temp_TestScore_Collection")),
+                  c.stored.isEmpty() ? 0 : 1);
+        if (!c.stored.isEmpty()) {
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT TestNumB FROM Temp_TestScore_Collection")).toString(),
+                c.stored);
+        }
+    }
+    QFile log(ErrorLog(dataDir()).path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(logged.count(QStringLiteral("Wsk2_DataArrival_Err")), 1);
+    EXPECT_TRUE(logged.contains(QStringLiteral("refused")));
 }

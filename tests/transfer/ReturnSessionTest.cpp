@@ -7,6 +7,7 @@
 #include "server/ReturnHost.h"
 #include "server/ReturnNames.h"
 #include "server/ReturnService.h"
+#include "server/ScoreCommits.h"
 #include "store/ErrorLog.h"
 #include "store/TextCodec.h"
 #include "wire/TransferProtocol.h"
@@ -27,10 +28,16 @@ public:
     bool filesRequested = true;
     QList<QStringList> logins;
     bool returnFilesRequested() const override { return filesRequested; }
-    bool registerStudent(const QStringList& fields, const QString& ip, QString*) override {
+    std::optional<QString> registerStudent(const QStringList& fields, const QString& ip) override {
         logins << (QStringList{ip} + fields);
-        return true;
+        return std::nullopt;
     }
+    ScoreCommits& scoreCommits() override { return commits; }
+
+    WorkMode mode;
+    StudentPcTable pcs;
+    ScoreFiling filing{mode, pcs};
+    ScoreCommits commits{filing};
 };
 
 QByteArray content(qsizetype size) {
